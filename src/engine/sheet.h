@@ -1,0 +1,110 @@
+// The worksheet: 71 cell texts, the set-text rule, the change handlers bound
+// to the cells, and the failure boundary.
+//
+// Engine layer: standard library only, no Qt. The texts are the whole state;
+// nothing here caches a number. Texts are UTF-8.
+//
+// Set-text rule: setting a cell to the text it holds does nothing. Otherwise
+// the text is stored, the observer learns of it (the window shows it), and
+// the cell's handler, if any, runs once, synchronously, to its end before
+// the set returns: changes ripple depth first.
+//
+// Two delivery states. Until show() (start-up) a failure in a handler passes
+// out of the set to the outermost caller. From show() on, every handler run
+// that a change of text starts is a failure boundary: a failure ends that
+// run, is reported at once through the reporter, and the set returns
+// normally, so the writing handler goes on with its next step.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/cells.h"
+#include "engine/failure.h"
+#include "engine/xfloat.h"
+
+namespace engine {
+
+class Sheet {
+ public:
+  using Handler = std::function<void(Sheet&)>;
+  // Called after a cell's text has been stored, before its handler runs.
+  using Observer = std::function<void(int cell, const std::string& text)>;
+
+  Sheet();
+  Sheet(const Sheet&) = delete;
+  Sheet& operator=(const Sheet&) = delete;
+
+  // --- texts -------------------------------------------------------------
+  const std::string& text(int cell) const { return texts_[index(cell)]; }
+  bool empty(int cell) const { return text(cell).empty(); }
+  // The text is exactly "0" (a comparison of texts: "0.0", "00", " 0" are not).
+  bool is_zero_text(int cell) const { return text(cell) == "0"; }
+
+  // The set-text rule.
+  void set_text(int cell, std::string_view text);
+
+  // A user's edit of a cell (typing, deleting, cutting, pasting, undo): the
+  // cell's whole new text. A read-only cell refuses it and nothing changes;
+  // returns whether the edit was accepted.
+  bool user_edit(int cell, std::string_view text);
+
+  // Start-up: every cell gets its own number as its text ("1" in Edit1 ...)
+  // without running any handler, as the layout stores them.
+  void load_layout_texts();
+
+  // --- numbers -------------------------------------------------------------
+  // The cell's text read as a number with the current decimal separator;
+  // a conversion failure naming the text otherwise.
+  ext number(int cell) const;
+  // The cell's text read as a 32-bit integer, or a conversion failure.
+  std::int32_t integer(int cell) const;
+  // Sets the cell's text to the value written as a number.
+  void set_number(int cell, ext value);
+
+  // --- handlers ------------------------------------------------------------
+  // Binds the cell's change handler. Bindings are made before any handler
+  // runs and are not changed by a running handler.
+  void bind(int cell, Handler handler);
+  bool has_handler(int cell) const { return static_cast<bool>(handlers_[index(cell)]); }
+  // Runs the cell's handler by a plain call: no boundary, whether or not
+  // any text changed.
+  void call_handler(int cell);
+
+  // ClearAllCells: sets Edit1 ... Edit71, in ascending order, to the empty
+  // text, each by the set-text rule.
+  void ClearAllCells();
+
+  // --- delivery state and reporting ----------------------------------------
+  // From now on every handler run that a change of text starts is a failure
+  // boundary. Failures are reported through the reporter (which must be set).
+  void show() { shown_ = true; }
+  bool shown() const { return shown_; }
+  void set_reporter(Reporter* reporter) { reporter_ = reporter; }
+  void set_observer(Observer observer) { observer_ = std::move(observer); }
+
+  // --- regional settings -----------------------------------------------------
+  // One character as UTF-8. Texts already in cells are not rewritten.
+  void set_decimal_separator(std::string separator) { separator_ = std::move(separator); }
+  const std::string& decimal_separator() const { return separator_; }
+
+ private:
+  static std::size_t index(int cell) {
+    if (!is_cell(cell)) throw_no_such_cell(cell);
+    return static_cast<std::size_t>(cell);
+  }
+  [[noreturn]] static void throw_no_such_cell(int cell);
+  void run_changed_handler(int cell);
+
+  std::array<std::string, kLastCell + 1> texts_;
+  std::array<Handler, kLastCell + 1> handlers_;
+  Observer observer_;
+  Reporter* reporter_ = nullptr;
+  std::string separator_ = ".";
+  bool shown_ = false;
+};
+
+}  // namespace engine
