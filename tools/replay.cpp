@@ -1,1 +1,170 @@
-// (being written)
+#include "replay.h"
+
+#include <charconv>
+#include <istream>
+#include <ostream>
+
+#include "calc/worksheet.h"
+#include "engine/cells.h"
+
+namespace replay {
+
+namespace {
+
+// Bytes of the UTF-8 code point that starts at text[i].
+std::size_t code_point_length(std::string_view text, std::size_t i) {
+  auto lead = static_cast<unsigned char>(text[i]);
+  std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  std::size_t n = 1;
+  while (n < length && i + n < text.size() &&
+         (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) {
+    ++n;
+  }
+  return n;
+}
+
+// Where the last code point of a non-empty text starts.
+std::size_t last_code_point_start(std::string_view text) {
+  std::size_t start = text.size() - 1;
+  while (start > 0 && text.size() - start < 4 &&
+         (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+    --start;
+  }
+  if (code_point_length(text, start) != text.size() - start) return text.size() - 1;
+  return start;
+}
+
+bool is_one_code_point(std::string_view text) {
+  return !text.empty() && code_point_length(text, 0) == text.size();
+}
+
+}  // namespace
+
+class Player::OutReporter : public engine::Reporter {
+ public:
+  explicit OutReporter(std::ostream& out) : out_(out) {}
+  void report(const std::string& text) override { out_ << "! " << text << '\n'; }
+
+ private:
+  std::ostream& out_;
+};
+
+Player::Player(std::ostream& out) : out_(out), reporter_(std::make_unique<OutReporter>(out)) {
+  // Start-up: the layout's texts, then two clearing passes before the
+  // window is shown; from then on failures are reported.
+  calc::bind_worksheet(sheet_);
+  sheet_.load_layout_texts();
+  sheet_.ClearAllCells();
+  sheet_.ClearAllCells();
+  sheet_.set_reporter(reporter_.get());
+  sheet_.show();
+}
+
+Player::~Player() = default;
+
+bool Player::type(int cell, std::string_view text) {
+  if (engine::cell_read_only(cell)) return false;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t n = code_point_length(text, i);
+    std::string typed = sheet_.text(cell);
+    typed.append(text.substr(i, n));
+    sheet_.user_edit(cell, typed);
+    i += n;
+  }
+  return true;
+}
+
+bool Player::set(int cell, std::string_view text) { return sheet_.user_edit(cell, text); }
+
+bool Player::back(int cell, long count) {
+  if (engine::cell_read_only(cell)) return false;
+  for (long i = 0; i < count && !sheet_.empty(cell); ++i) {
+    std::string_view current = sheet_.text(cell);
+    std::string shorter(current.substr(0, last_code_point_start(current)));
+    sheet_.user_edit(cell, shorter);
+  }
+  return true;
+}
+
+bool Player::clear(int cell) { return sheet_.user_edit(cell, {}); }
+
+void Player::reset() {
+  sheet_.ClearAllCells();
+  sheet_.ClearAllCells();
+}
+
+void Player::decimal(std::string_view separator) { sheet_.set_decimal_separator(std::string(separator)); }
+
+void Player::dump() {
+  for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
+    out_ << "Edit" << cell << '=' << sheet_.text(cell) << '\n';
+  }
+}
+
+std::optional<std::string> Player::run_line(std::string_view line) {
+  if (line.ends_with('\n')) line.remove_suffix(1);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == '#') return std::nullopt;
+
+  const std::size_t space = line.find(' ');
+  const std::string_view command = line.substr(0, space);
+  std::string_view rest = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+  const bool has_rest = space != std::string_view::npos;
+
+  if (command == "reset" || command == "dump") {
+    if (has_rest) return "'" + std::string(command) + "' takes nothing after it";
+    if (command == "reset") reset();
+    else dump();
+    return std::nullopt;
+  }
+  if (command == "decimal") {
+    if (!is_one_code_point(rest)) return std::string("'decimal' needs exactly one character");
+    decimal(rest);
+    return std::nullopt;
+  }
+  if (command != "type" && command != "set" && command != "back" && command != "clear") {
+    return "unknown command '" + std::string(command) + "'";
+  }
+  if (!has_rest) return "'" + std::string(command) + "' needs a cell";
+
+  const std::size_t cell_end = rest.find(' ');
+  const std::string_view cell_name = rest.substr(0, cell_end);
+  const std::string_view text = cell_end == std::string_view::npos ? std::string_view{} : rest.substr(cell_end + 1);
+  const std::optional<int> cell = engine::parse_cell_name(cell_name);
+  if (!cell) return "unknown cell '" + std::string(cell_name) + "'";
+
+  if (command == "type") {
+    type(*cell, text);
+  } else if (command == "set") {
+    set(*cell, text);
+  } else if (command == "clear") {
+    if (cell_end != std::string_view::npos) return std::string("'clear' takes only a cell");
+    clear(*cell);
+  } else {
+    long count = -1;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (cell_end == std::string_view::npos || text.empty() || ec != std::errc{} ||
+        end != text.data() + text.size() || count < 0) {
+      return "'back' needs a count of zero or more";
+    }
+    back(*cell, count);
+  }
+  return std::nullopt;
+}
+
+int play(std::istream& script, std::ostream& out, std::ostream& err) {
+  Player player(out);
+  std::string line;
+  long number = 0;
+  while (std::getline(script, line)) {
+    ++number;
+    if (std::optional<std::string> error = player.run_line(line)) {
+      out.flush();
+      err << "line " << number << ": " << *error << '\n';
+      return 2;
+    }
+  }
+  return 0;
+}
+
+}  // namespace replay
