@@ -1,7 +1,7 @@
 # Writes the launcher from its template, with Exec and TryExec naming the
 # binary at its installed path. Run in script mode, at configure time and
 # again at install time, when the prefix may have been changed with --prefix:
-#   cmake -DTEMPLATE=<in> -DOUTPUT=<desktop file> -DBINARY=<absolute path> -P desktop-entry.cmake
+#   cmake -DTEMPLATE=<in> -DOUTPUT=<desktop file> -DBINARY=<path> -P desktop-entry.cmake
 
 cmake_policy(VERSION 3.25)
 
@@ -10,9 +10,9 @@ foreach(var TEMPLATE OUTPUT BINARY)
     message(FATAL_ERROR "desktop-entry.cmake: ${var} is not set")
   endif()
 endforeach()
-if(NOT IS_ABSOLUTE "${BINARY}")
-  message(FATAL_ERROR "desktop-entry.cmake: BINARY must be an absolute path, not '${BINARY}'")
-endif()
+# A relative prefix (cmake --install --prefix relative/path) is taken from the
+# working folder, as the install of the files themselves takes it.
+get_filename_component(BINARY "${BINARY}" ABSOLUTE)
 foreach(control "\n" "\t" "\r")
   string(FIND "${BINARY}" "${control}" at)
   if(NOT at EQUAL -1)
