@@ -1,0 +1,86 @@
+// The window layer: the main window Form1 of class TForm1, its widgets built
+// from the layout and menu tables, start-up and the window's commands.
+//
+// A thin layer over the worksheet: the engine's Sheet holds the 71 texts and
+// runs the change handlers. The window mirrors every change of a text into
+// its edit field, and hands every change that the user makes to a field
+// (typing, deleting, cutting, pasting, undo) to the Sheet as one user edit.
+// Nothing here computes a figure or keeps one.
+#pragma once
+
+#include <QDate>
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "engine/cells.h"
+#include "engine/regional.h"
+#include "engine/sheet.h"
+#include "ui/menu.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace ui {
+
+// What the window takes from its surroundings. The defaults are the
+// desktop's; tests put their own in place.
+struct Environment {
+  std::function<engine::RegionalSettings()> regional_settings;  // read at start-up and on change
+  std::function<QDate()> today;                                   // the local date of the clock
+  std::function<void(engine::Sheet&)> bind_handlers;              // binds the change handlers
+  std::function<bool()> has_default_printer;
+  std::function<void(QWidget* parent)> run_printer_setup_dialog;  // modal; its answer is not used
+  engine::Reporter* reporter = nullptr;                           // nullptr: message boxes
+
+  static Environment desktop();
+};
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Builds the window from its layout (no handler runs), binds the change
+  // handlers and runs FormCreate. The window is not shown.
+  explicit TForm1(Environment environment = Environment::desktop(), QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  engine::Sheet& sheet() { return sheet_; }
+  QLineEdit* cell(int cell) const { return cells_.at(static_cast<std::size_t>(cell)); }
+  QPlainTextEdit* memo() const { return memo_; }
+  QPushButton* exit_button() const { return button_; }
+  // The client area under the menu bar.
+  QWidget* client() const { return client_; }
+
+  // The window's commands.
+  void ClearAllCells() { sheet_.ClearAllCells(); }
+  void reset1Click();
+  void exit1Click();
+  void Button1Click();
+  void PrinterSetup1Click();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void build_layout();
+  void build_menu();
+  void apply_regional_settings();
+  void FormCreate();
+  void run(Command command);
+  void report(const std::string& message);
+
+  Environment environment_;
+  engine::Sheet sheet_;
+  std::unique_ptr<engine::Reporter> message_boxes_;
+  engine::DateSettings date_settings_;
+  QWidget* client_ = nullptr;
+  std::array<QLineEdit*, engine::kLastCell + 1> cells_{};
+  QPlainTextEdit* memo_ = nullptr;
+  QPushButton* button_ = nullptr;
+};
+
+}  // namespace ui

@@ -1,0 +1,29 @@
+#include "ui/reporter.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace ui {
+
+QString application_title(const QString& program_path) {
+  QString title = QFileInfo(program_path).fileName();
+  const qsizetype dot = title.indexOf(u'.');
+  if (dot >= 0) title.truncate(dot);
+  if (title.size() > 1) title = title.left(1) + title.mid(1).toLower();
+  return title;
+}
+
+QString application_title() { return application_title(QCoreApplication::applicationFilePath()); }
+
+void MessageBoxReporter::report(const std::string& text) {
+  const QPointer<QWidget> had_focus = QApplication::focusWidget();
+  QMessageBox box(QMessageBox::Critical, application_title(), QString::fromStdString(text),
+                  QMessageBox::Ok, parent_);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+  if (had_focus) had_focus->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace ui

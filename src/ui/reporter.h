@@ -1,0 +1,33 @@
+// Failure reports in a modal message box: the text with its full stop, the
+// error icon, one OK button and the application title as caption.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <string>
+
+#include "engine/failure.h"
+
+namespace ui {
+
+// The application title: the program file's name without its folder and
+// without everything from its first full stop on, every letter after the
+// first in lower case ("/opt/bin/BRACKWOOD.bin" gives "Brackwood").
+QString application_title(const QString& program_path);
+
+// The title of the running program (from QCoreApplication::applicationFilePath).
+QString application_title();
+
+class MessageBoxReporter final : public engine::Reporter {
+ public:
+  explicit MessageBoxReporter(QWidget* parent) : parent_(parent) {}
+  // Shows the box and returns when the user has closed it; the control that
+  // had the focus has it again.
+  void report(const std::string& text) override;
+
+ private:
+  QPointer<QWidget> parent_;
+};
+
+}  // namespace ui
