@@ -1,6 +1,6 @@
 # Installs the build tree into a fresh prefix and checks that the program, its
-# launcher, its icon and its metadata land where a desktop looks for them, and
-# that they name one another consistently.
+# launcher, its icon and its metadata land where a desktop looks for them,
+# that they name one another consistently, and that the program starts there.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DCONFIG=... -DBINDIR=... -DDATADIR=...
 #         -DAPP_ID=... -DBINARY_NAME=... -DVERSION=... "-DICON_SIZES=16;24;..."
 #         -DDESKTOP_FILE_VALIDATE=... -DAPPSTREAMCLI=... -P check-install.cmake
@@ -154,6 +154,18 @@ else()
   # Releases are listed newest first: the first is this version's.
   if(NOT xml MATCHES "<release version=\"([^\"]*)\"" OR NOT CMAKE_MATCH_1 STREQUAL VERSION)
     fail("the metainfo's newest release is '${CMAKE_MATCH_1}', not ${VERSION}")
+  endif()
+endif()
+
+# The program starts as the launcher starts it, away from the build: it is
+# still running, not crashed or missing a library, when it is stopped.
+execute_process(COMMAND test -x "${program}" RESULT_VARIABLE rc)
+if(rc EQUAL 0)
+  set(ENV{QT_QPA_PLATFORM} offscreen)
+  execute_process(COMMAND "${program}" WORKING_DIRECTORY "${PREFIX}" TIMEOUT 2
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc MATCHES "timeout")
+    fail("the installed program, started as the launcher starts it, stopped (${rc}):\n${out}")
   endif()
 endif()
 
