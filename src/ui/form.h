@@ -48,6 +48,7 @@ class TForm1 : public QMainWindow {
   ~TForm1() override;
 
   engine::Sheet& sheet() { return sheet_; }
+  const engine::Sheet& sheet() const { return sheet_; }
   QLineEdit* cell(int cell) const { return cells_.at(static_cast<std::size_t>(cell)); }
   QPlainTextEdit* memo() const { return memo_; }
   QPushButton* exit_button() const { return button_; }

@@ -23,7 +23,10 @@ void MessageBoxReporter::report(const std::string& text) {
                   QMessageBox::Ok, parent_);
   box.setTextFormat(Qt::PlainText);
   box.exec();
-  if (had_focus) had_focus->setFocus(Qt::OtherFocusReason);
+  if (had_focus) {
+    had_focus->activateWindow();
+    had_focus->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 }  // namespace ui

@@ -1,0 +1,324 @@
+// The window at work: typing computes as the worksheet does, every kind of
+// edit reaches the worksheet, failures appear in a message box, and the
+// commands reset, exit and Printer Setup.
+#include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "form_fixture.h"
+#include "ui/reporter.h"
+
+namespace {
+
+QAction* action_named(ui::TForm1& form, const QString& name) { return form.findChild<QAction*>(name); }
+
+// Each cell's text in the window equals the worksheet's.
+void verify_mirrored(const ui::TForm1& form) {
+  for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
+    QCOMPARE(form.cell(cell)->text().toStdString(), form.sheet().text(cell));
+  }
+}
+
+// What a message box showed before the timer closed it.
+struct SeenBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  int buttons = 0;
+  QMessageBox::StandardButton button = QMessageBox::NoButton;
+  bool application_modal = false;
+};
+
+// Closes every modal window that opens while it lives, recording message boxes.
+class ModalCloser {
+ public:
+  ModalCloser() {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr) return;
+      ++modals;
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        const QList<QAbstractButton*> buttons = box->buttons();
+        boxes.push_back({box->windowTitle(), box->text(), box->icon(), static_cast<int>(buttons.size()),
+                         buttons.isEmpty() ? QMessageBox::NoButton : box->standardButton(buttons.front()),
+                         box->isModal() && box->windowModality() == Qt::ApplicationModal});
+        if (!buttons.isEmpty()) buttons.front()->click();
+      } else {
+        modal->close();
+      }
+    });
+    timer_.start();
+  }
+  std::vector<SeenBox> boxes;
+  int modals = 0;
+
+ private:
+  QTimer timer_;
+};
+
+// Runs the event loop until something quits it; a watchdog fails it after 10 s.
+int run_event_loop_after(const std::function<void()>& action) {
+  QTimer::singleShot(0, action);
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  watchdog.start(10000);
+  return QCoreApplication::exec();
+}
+
+}  // namespace
+
+class CommandsTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  // The traced keystroke: the window, typed into key by key, ends with the
+  // texts that a headless worksheet given the same edits holds.
+  void typing_computes_as_the_worksheet() {
+    struct Entry {
+      int cell;
+      const char* keys;
+    };
+    const Entry entries[] = {{3, "50"}, {5, "1000"},   {2, "5"},  {10, "100"}, {61, "8"},
+                             {64, "100000"}, {65, "10"}, {66, "240"}, {1, "4"}};
+
+    uitest::RecordingReporter headless_reporter;
+    engine::Sheet headless;
+    calc::bind_worksheet(headless);
+    headless.ClearAllCells();
+    headless.ClearAllCells();
+    headless.set_reporter(&headless_reporter);
+    headless.show();
+
+    uitest::ShownForm shown;
+    for (const Entry& entry : entries) {
+      std::string typed;
+      for (const char* key = entry.keys; *key != '\0'; ++key) {
+        typed += *key;
+        headless.user_edit(entry.cell, typed);
+      }
+      shown.type(entry.cell, entry.keys);
+    }
+    for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
+      QCOMPARE(shown.form.sheet().text(cell), headless.text(cell));
+    }
+    verify_mirrored(shown.form);
+    QCOMPARE(shown.reporter.texts, headless_reporter.texts);
+
+    const std::pair<int, const char*> figures[] = {
+        {4, "200"},   {15, "4"},       {55, "400"},  {8, "45600"},  {9, "228"},    {47, "45600"}, {59, "45200"},
+        {62, "565000"}, {63, "565000"}, {67, "4487"}, {68, "1076964"}, {71, "53848"}, {69, "-8648"}, {70, "-8.64"}};
+    for (auto [cell, text] : figures) QCOMPARE(shown.form.cell(cell)->text(), QString(text));
+  }
+
+  // Typing, deleting, cutting, pasting and undo each reach the worksheet as
+  // the field's whole new text; a write by the worksheet does not disturb
+  // the cursor of the field being typed in.
+  void every_kind_of_edit_reaches_the_worksheet() {
+    uitest::ShownForm shown;
+    ui::TForm1& form = shown.form;
+    shown.type(3, "10");
+    QLineEdit* units = form.cell(1);
+    shown.type(1, "15");
+    QCOMPARE(form.sheet().text(4), std::string("150"));
+    QTest::keyClick(units, Qt::Key_Home);
+    QTest::keyClicks(units, "2");
+    QCOMPARE(units->text(), QStringLiteral("215"));
+    QCOMPARE(form.sheet().text(4), std::string("2150"));
+    QTest::keyClick(units, Qt::Key_End);
+    QTest::keyClick(units, Qt::Key_Backspace);
+    QCOMPARE(form.sheet().text(1), std::string("21"));
+    QCOMPARE(form.sheet().text(4), std::string("210"));
+    verify_mirrored(form);
+
+    units->selectAll();
+    units->cut();
+    QCOMPARE(form.sheet().text(1), std::string());
+    QCOMPARE(form.sheet().text(4), std::string("0"));
+    units->paste();
+    QCOMPARE(form.sheet().text(1), std::string("21"));
+    units->setCursorPosition(0);
+    units->paste();
+    QCOMPARE(form.sheet().text(1), std::string("2121"));
+    QCOMPARE(form.sheet().text(4), std::string("21210"));
+    units->undo();
+    QCOMPARE(units->text(), QStringLiteral("21"));
+    QCOMPARE(form.sheet().text(1), std::string("21"));
+    QCOMPARE(form.sheet().text(4), std::string("210"));
+    verify_mirrored(form);
+    QVERIFY(shown.reporter.texts.empty());
+  }
+
+  void read_only_cells_refuse_typing() {
+    uitest::ShownForm shown;
+    shown.type(3, "10");
+    shown.type(1, "3");
+    QCOMPARE(shown.form.cell(4)->text(), QStringLiteral("30"));
+    shown.type(4, "9");
+    QTest::keyClick(shown.form.cell(4), Qt::Key_Backspace);
+    QCOMPARE(QApplication::focusWidget(), shown.form.cell(4));
+    QCOMPARE(shown.form.cell(4)->text(), QStringLiteral("30"));
+    QCOMPARE(shown.form.sheet().text(4), std::string("30"));
+  }
+
+  // A failure after the window is shown: a modal message box with the text
+  // and its full stop, the error icon, one OK button and the application
+  // title; the focus returns to the cell, which keeps what was typed.
+  void failure_shows_a_message_box() {
+    uitest::RecordingReporter unused;
+    uitest::Printer printer;
+    ui::Environment environment = uitest::test_environment(unused, printer);
+    environment.reporter = nullptr;  // the window's own message boxes
+    ui::TForm1 form(environment);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    ModalCloser closer;
+    form.cell(1)->setFocus();
+    QTest::keyClicks(form.cell(1), "x");
+    QCOMPARE(closer.boxes.size(), std::size_t{1});
+    const SeenBox& box = closer.boxes.front();
+    QCOMPARE(box.text, QStringLiteral("'x' is not a valid floating point value."));
+    QCOMPARE(box.title, ui::application_title());
+    QCOMPARE(box.title, QStringLiteral("ui_commands_test"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, 1);
+    QCOMPARE(box.button, QMessageBox::Ok);
+    QVERIFY(box.application_modal);
+    QCOMPARE(form.cell(1)->text(), QStringLiteral("x"));
+    QCOMPARE(form.sheet().text(1), std::string("x"));
+    QTRY_COMPARE(QApplication::focusWidget(), form.cell(1));
+    QTest::keyClick(form.cell(1), Qt::Key_Backspace);
+    QCOMPARE(form.sheet().text(1), std::string());
+    QCOMPARE(closer.boxes.size(), std::size_t{1});
+  }
+
+  void reset_empties_the_cells_and_keeps_title_and_memo() {
+    uitest::ShownForm shown;
+    ui::TForm1& form = shown.form;
+    shown.type(3, "50");
+    shown.type(5, "1000");
+    shown.type(1, "4");
+    shown.type(9, "open");
+    form.memo()->setPlainText("Owner: someone");
+    const QString title = form.windowTitle();
+    action_named(form, "reset1")->trigger();
+    for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
+      QVERIFY2(form.sheet().text(cell).empty(), qPrintable(form.cell(cell)->objectName()));
+    }
+    verify_mirrored(form);
+    QCOMPARE(form.windowTitle(), title);
+    QCOMPARE(form.memo()->toPlainText(), QStringLiteral("Owner: someone"));
+    QVERIFY(shown.reporter.texts.empty());
+  }
+
+  // A handler that fails during reset is reported, and the reset goes on
+  // through all 71 cells of both passes.
+  void reset_goes_on_after_a_failure() {
+    uitest::ShownForm shown;
+    ui::TForm1& form = shown.form;
+    shown.type(1, "4");
+    shown.type(12, "x");
+    shown.reporter.texts.clear();
+    form.reset1Click();
+    QVERIFY(!shown.reporter.texts.empty());
+    QCOMPARE(shown.reporter.texts.front(), std::string("'x' is not a valid floating point value."));
+    for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
+      QVERIFY2(form.sheet().text(cell).empty(), qPrintable(form.cell(cell)->objectName()));
+    }
+    verify_mirrored(form);
+  }
+
+  // "exit", the "exit" button and the close box each end the event loop at
+  // once, with notes in the memo and without a question.
+  void exit_ends_the_program_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("menu") << "menu";
+    QTest::newRow("button") << "button";
+    QTest::newRow("close box") << "close";
+  }
+  void exit_ends_the_program() {
+    QFETCH(QString, way);
+    uitest::ShownForm shown;
+    ui::TForm1& form = shown.form;
+    form.memo()->setPlainText("unsaved notes");
+    shown.type(3, "50");
+    ModalCloser closer;
+    const int code = run_event_loop_after([&] {
+      if (way == "menu") action_named(form, "exit1")->trigger();
+      if (way == "button") QTest::mouseClick(form.exit_button(), Qt::LeftButton);
+      if (way == "close") form.close();
+    });
+    QCOMPARE(code, 0);
+    QCOMPARE(closer.modals, 0);
+  }
+
+  void exit_command_returns_at_once() {
+    uitest::ShownForm shown;
+    bool returned_visible = false;
+    const int code = run_event_loop_after([&] {
+      shown.form.exit1Click();
+      returned_visible = shown.form.isVisible();
+    });
+    QCOMPARE(code, 0);
+    QVERIFY(returned_visible);
+  }
+
+  void printer_setup_data() {
+    QTest::addColumn<bool>("has_default");
+    QTest::addColumn<int>("dialogs");
+    QTest::addColumn<QStringList>("reports");
+    QTest::newRow("default printer") << true << 1 << QStringList{};
+    QTest::newRow("no default printer") << false << 0
+                                        << QStringList{"There is no default printer currently selected."};
+  }
+  void printer_setup() {
+    QFETCH(bool, has_default);
+    QFETCH(int, dialogs);
+    QFETCH(QStringList, reports);
+    uitest::ShownForm shown;
+    shown.type(3, "50");
+    shown.printer.has_default = has_default;
+    action_named(shown.form, "PrinterSetup1")->trigger();
+    action_named(shown.form, "PrinterSetup1")->trigger();
+    QCOMPARE(shown.printer.dialogs_run, 2 * dialogs);
+    QStringList seen;
+    for (const std::string& text : shown.reporter.texts) seen << QString::fromStdString(text);
+    QCOMPARE(seen, reports + reports);
+    QCOMPARE(shown.form.sheet().text(3), std::string("50"));
+  }
+
+  // The desktop's own printer check and dialog: with a default printer the
+  // modal dialog opens (closed here at once), without one only the message.
+  void printer_setup_on_this_desktop() {
+    uitest::RecordingReporter reporter;
+    ui::Environment environment = ui::Environment::desktop();
+    environment.reporter = &reporter;
+    ui::TForm1 form(environment);
+    form.show();
+    const bool has_default = environment.has_default_printer();
+    ModalCloser closer;
+    form.PrinterSetup1Click();
+    if (has_default) {
+      QCOMPARE(closer.modals, 1);
+      QVERIFY(reporter.texts.empty());
+    } else {
+      QCOMPARE(closer.modals, 0);
+      QCOMPARE(reporter.texts, std::vector<std::string>{"There is no default printer currently selected."});
+    }
+  }
+};
+
+QTEST_MAIN(CommandsTest)
+#include "commands_test.moc"
