@@ -12,7 +12,8 @@
 // A "-" sign negates, so "-0" reads as a negative zero. M or a product
 // beyond the extended range rejects the text; a tiny result becomes denormal
 // or zero. The separator is one character, given as its UTF-8 bytes; it may
-// lie outside ASCII. Nothing here throws, allocates, or touches the
+// lie outside ASCII (an empty one stands for the default ".", for reading
+// and writing alike). Nothing here throws, allocates, or touches the
 // floating-point environment except the read_* wrappers, which throw the
 // conversion failure with the whole text in its message.
 //
@@ -25,9 +26,13 @@
 // significant digits; zero of either sign and magnitudes below the smallest
 // normal extended value are "0"; plain layout for magnitudes from 0.0001 up
 // to below 1E15, otherwise d.dddE-x / dE15 style (no "+", no leading zero in
-// the exponent); the given separator, never a thousands separator.
+// the exponent); the given separator, never a thousands separator. The
+// digits are those of the rule, not of correct rounding: |v| is scaled by
+// the same factors to an 18-digit integer S (rounded), and S's 16th digit
+// decides, so digits 16 to 18 of 499.5 and more already round up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,5 +50,16 @@ ext read_number(std::string_view text, std::string_view separator);
 std::int32_t read_integer(std::string_view text);
 
 std::string write_number(ext value, std::string_view separator);
+
+// The most bytes that writing a number gives with a separator of
+// `separator_size` bytes: "-", 15 digits, the separator and "E-4932".
+constexpr std::size_t max_number_text(std::size_t separator_size) noexcept {
+  return 22 + separator_size;
+}
+
+// As write_number, into the caller's buffer, which must hold
+// max_number_text(separator.size()) bytes; returns the number of bytes
+// written (no terminating NUL). Neither throws nor allocates.
+std::size_t write_number_to(char* out, ext value, std::string_view separator) noexcept;
 
 }  // namespace engine

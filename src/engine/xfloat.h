@@ -46,7 +46,9 @@ ext truncate(ext v);
 ext ln(ext v);
 
 // Exponential: 2^(v log2 e), split into an integer and a fraction as the x87
-// computes it (f2xm1, fscale). Overflow failure beyond the extended range.
+// computes it (f2xm1, fscale). Overflow failure beyond the extended range,
+// and also when v log2 e itself is beyond it (|v| above about 8.2E4931, of
+// either sign: that multiplication overflows); denormal or 0 when too small.
 ext exp(ext v);
 
 }  // namespace engine
