@@ -131,10 +131,7 @@ TForm1::TForm1(Environment environment, QWidget* parent)
   FormCreate();
 }
 
-TForm1::~TForm1() {
-  // The widgets go before the sheet; nothing may mirror into them meanwhile.
-  sheet_.set_observer({});
-}
+TForm1::~TForm1() = default;
 
 void TForm1::build_layout() {
   client_ = new QWidget(this);
