@@ -6,39 +6,9 @@
 
 #include "calc/worksheet.h"
 #include "engine/cells.h"
+#include "engine/utf8.h"
 
 namespace replay {
-
-namespace {
-
-// Bytes of the UTF-8 code point that starts at text[i].
-std::size_t code_point_length(std::string_view text, std::size_t i) {
-  auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  std::size_t n = 1;
-  while (n < length && i + n < text.size() &&
-         (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) {
-    ++n;
-  }
-  return n;
-}
-
-// Where the last code point of a non-empty text starts.
-std::size_t last_code_point_start(std::string_view text) {
-  std::size_t start = text.size() - 1;
-  while (start > 0 && text.size() - start < 4 &&
-         (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
-    --start;
-  }
-  if (code_point_length(text, start) != text.size() - start) return text.size() - 1;
-  return start;
-}
-
-bool is_one_code_point(std::string_view text) {
-  return !text.empty() && code_point_length(text, 0) == text.size();
-}
-
-}  // namespace
 
 class Player::OutReporter : public engine::Reporter {
  public:
@@ -65,7 +35,7 @@ Player::~Player() = default;
 bool Player::type(int cell, std::string_view text) {
   if (engine::cell_read_only(cell)) return false;
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t n = code_point_length(text, i);
+    std::size_t n = engine::utf8::char_length(text, i);
     std::string typed = sheet_.text(cell);
     typed.append(text.substr(i, n));
     sheet_.user_edit(cell, typed);
@@ -80,7 +50,7 @@ bool Player::back(int cell, long count) {
   if (engine::cell_read_only(cell)) return false;
   for (long i = 0; i < count && !sheet_.empty(cell); ++i) {
     std::string_view current = sheet_.text(cell);
-    std::string shorter(current.substr(0, last_code_point_start(current)));
+    std::string shorter(current.substr(0, engine::utf8::last_char_start(current)));
     sheet_.user_edit(cell, shorter);
   }
   return true;
@@ -118,7 +88,7 @@ std::optional<std::string> Player::run_line(std::string_view line) {
     return std::nullopt;
   }
   if (command == "decimal") {
-    if (!is_one_code_point(rest)) return std::string("'decimal' needs exactly one character");
+    if (!engine::utf8::is_one_char(rest)) return std::string("'decimal' needs exactly one character");
     decimal(rest);
     return std::nullopt;
   }

@@ -1,5 +1,7 @@
 #include "engine/failure.h"
 
+#include "engine/utf8.h"
+
 namespace engine {
 
 void throw_not_a_number(std::string_view text) {
@@ -30,33 +32,10 @@ void throw_invalid_operation() {
 
 void throw_overflow() { throw Failure(FailureKind::Overflow, "Floating point overflow"); }
 
-namespace {
-
-// The code point that ends a UTF-8 text; bytes that do not form one count
-// as themselves.
-char32_t last_code_point(std::string_view text) {
-  std::size_t start = text.size() - 1;
-  while (start > 0 && text.size() - start < 4 &&
-         (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
-    --start;
-  }
-  auto lead = static_cast<unsigned char>(text[start]);
-  std::size_t length = text.size() - start;
-  std::size_t expected = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (expected != length) return static_cast<unsigned char>(text.back());
-  if (length == 1) return lead;
-  char32_t code = lead & (0x7F >> length);
-  for (std::size_t i = start + 1; i < text.size(); ++i) {
-    code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-  }
-  return code;
-}
-
-}  // namespace
 
 std::string report_text(std::string_view message) {
   std::string text(message);
-  if (!message.empty() && last_code_point(message) > U'.') text += '.';
+  if (!message.empty() && utf8::code_point(message, utf8::last_char_start(message)) > U'.') text += '.';
   return text;
 }
 

@@ -2,18 +2,11 @@
 
 #include <cstddef>
 
+#include "engine/utf8.h"
+
 namespace engine {
 
 namespace {
-
-// Length in bytes of the UTF-8 sequence that starts with `lead`.
-std::size_t sequence_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -27,9 +20,7 @@ void append_number(std::string& out, int value, int width) {
 }  // namespace
 
 std::string single_character_setting(std::string_view setting, std::string_view fallback) {
-  if (setting.empty()) return std::string(fallback);
-  std::size_t length = sequence_length(static_cast<unsigned char>(setting.front()));
-  return setting.size() == length ? std::string(setting) : std::string(fallback);
+  return utf8::is_one_char(setting) ? std::string(setting) : std::string(fallback);
 }
 
 std::string format_short_date(const CalendarDate& date, const DateSettings& settings) {
