@@ -2,8 +2,8 @@
 // read as a program: each action takes an opcode byte and then a cell byte
 // and a few argument bytes. Texts are made of pieces that matter to the
 // worksheet: digits, the separators, signs, exponent letters, blanks,
-// letters, the texts "0", "00" and "0.0", and numbers at the edges of the
-// ranges. check::CheckedWorksheet checks every action (worksheet_check.h);
+// letters, the texts "0", "00" and "0.0", numbers at the edges of the
+// ranges, and stray bytes that are not UTF-8. check::CheckedWorksheet checks every action (worksheet_check.h);
 // a broken property aborts with the action and the cells involved.
 #include <string>
 #include <vector>
@@ -18,6 +18,7 @@ constexpr std::string_view kPieces[] = {
     "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "00", "0.0", "0,0", ".", ",", "\xD9\xAB",
     "-", "+", "E", "e", " ", "a", "x", "$", "12", "360", "12.5", "1000", "0.5", "-0", "1E600", "1E4932",
     "1e-4940", "1E308", "-1E300", "99999999999999999999", "2147483648", "$FFFFFFFF", "1e", "5.", "\xC2\xB7",
+    "\xD9", "\xFF",  // bytes that are not UTF-8 on their own
 };
 constexpr std::size_t kPieceCount = sizeof(kPieces) / sizeof(kPieces[0]);
 constexpr std::string_view kDecimals[] = {".", ",", "\xD9\xAB"};
