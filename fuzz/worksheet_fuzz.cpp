@@ -3,8 +3,14 @@
 // and a few argument bytes. Texts are made of pieces that matter to the
 // worksheet: digits, the separators, signs, exponent letters, blanks,
 // letters, the texts "0", "00" and "0.0", numbers at the edges of the
-// ranges, and stray bytes that are not UTF-8. check::CheckedWorksheet checks every action (worksheet_check.h);
-// a broken property aborts with the action and the cells involved.
+// ranges, and stray bytes that are not UTF-8.
+//
+// Every action runs on two worksheets: one with the separator "." and a twin
+// with "," or the arabic separator, where the two are swapped in every
+// text. check::CheckedWorksheet checks each of them after every action
+// (worksheet_check.h), and the twin must hold the same texts, swapped, with
+// as many failures reported. A broken property aborts with the action and
+// the cells involved.
 #include <string>
 #include <vector>
 
@@ -62,31 +68,80 @@ std::string text_from(Reader& in) {
   return text;
 }
 
+// The same session on a twin worksheet whose decimal separator is swapped
+// with "." everywhere: in the separator settings and in every typed text.
+// Nothing but the reading and writing of numbers knows the separator, so the
+// twin must hold the first sheet's texts with the two swapped, and report as
+// often. This finds any place that takes "." for the separator.
+std::string swapped(std::string_view text, std::string_view twin) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    const std::string_view point = text.substr(i, n);
+    out += point == "." ? twin : point == twin ? std::string_view(".") : point;
+    i += n;
+  }
+  return out;
+}
+
+void compare(check::CheckedWorksheet& sheet, check::CheckedWorksheet& twin, std::string_view separator) {
+  for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
+    const std::string& text = sheet.sheet().text(cell);
+    const std::string& twin_text = twin.sheet().text(cell);
+    if (twin_text != swapped(text, separator)) {
+      harness::broken("after action " + std::to_string(sheet.actions()) + ", " + engine::cell_name(cell) +
+                      " holds " + harness::shown(text) + " with the separator \".\" but " +
+                      harness::shown(twin_text) + " with " + harness::shown(separator));
+    }
+  }
+  if (sheet.reports() != twin.reports()) {
+    harness::broken("after action " + std::to_string(sheet.actions()) + ", " + std::to_string(sheet.reports()) +
+                    " failures were reported with the separator \".\" but " + std::to_string(twin.reports()) +
+                    " with " + harness::shown(separator));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Reader in(data, size);
+  const std::string_view separator = size % 2 == 0 ? kDecimals[1] : kDecimals[2];
   check::CheckedWorksheet sheet;
-  while (in.more() && sheet.ok()) {
+  check::CheckedWorksheet twin;
+  twin.decimal(separator);
+  auto both = [&](auto&& action) {
+    action(sheet, [](std::string_view text) { return std::string(text); });
+    action(twin, [&](std::string_view text) { return swapped(text, separator); });
+  };
+  while (in.more() && sheet.ok() && twin.ok()) {
     const std::uint8_t op = in.next() % 16;
     if (op < 8) {
       const int cell = cell_from(in);
-      sheet.type(cell, kPieces[in.next() % kPieceCount]);
+      const std::string_view piece = kPieces[in.next() % kPieceCount];
+      both([&](check::CheckedWorksheet& s, auto map) { s.type(cell, map(piece)); });
     } else if (op < 10) {
       const int cell = cell_from(in);
-      sheet.set(cell, text_from(in));
+      const std::string text = text_from(in);
+      both([&](check::CheckedWorksheet& s, auto map) { s.set(cell, map(text)); });
     } else if (op < 13) {
       const int cell = cell_from(in);
       const int count = 1 + in.next() % 4;
-      for (int i = 0; i < count; ++i) sheet.back(cell);
+      both([&](check::CheckedWorksheet& s, auto) {
+        for (int i = 0; i < count; ++i) s.back(cell);
+      });
     } else if (op == 13) {
-      sheet.clear(cell_from(in));
+      const int cell = cell_from(in);
+      both([&](check::CheckedWorksheet& s, auto) { s.clear(cell); });
     } else if (op == 14) {
-      sheet.reset();
+      both([&](check::CheckedWorksheet& s, auto) { s.reset(); });
     } else {
-      sheet.decimal(kDecimals[in.next() % 3]);
+      const std::string_view decimal = kDecimals[in.next() % 3];
+      both([&](check::CheckedWorksheet& s, auto map) { s.decimal(map(decimal)); });
     }
+    compare(sheet, twin, separator);
   }
   if (!sheet.ok()) harness::broken(sheet.problem());
+  if (!twin.ok()) harness::broken("with the separator " + harness::shown(separator) + ": " + twin.problem());
   return 0;
 }
