@@ -12,7 +12,9 @@
 // clearing, pasting a whole text, now and then moving to another cell (rarely
 // a read-only one), and very rarely resetting the sheet or switching the
 // decimal separator. Texts stay short, so the sheet's own memory is bounded
-// and any growth of the resident set is a leak.
+// and any growth of the resident set is a leak. Every keystroke also goes to
+// a twin worksheet with "," and "." swapped, which must agree text for text
+// (check::compare_twins).
 //
 // Exit status: 0 when every property held and the resident set grew by no
 // more than K KiB (default 1024) from the first checkpoint to the last (not
@@ -77,6 +79,7 @@ constexpr std::string_view kOtherKeys[] = {"-", "+", "E", "e", " ", "a", "x", "$
 constexpr std::string_view kPastes[] = {"0", "00", "0.0", "100", "12.5", "-5", "1E600", "1e-5", "abc", " 7", "360", ""};
 constexpr std::string_view kDecimals[] = {".", ",", "\xD9\xAB"};
 constexpr std::size_t kLongText = 12;
+constexpr std::string_view kTwin = ",";
 
 std::string_view pick_key(Random& random, const std::string& separator) {
   static constexpr std::string_view kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
@@ -147,6 +150,9 @@ int main(int argc, char** argv) {
 
   Random random(options.seed);
   check::CheckedWorksheet sheet;
+  check::CheckedWorksheet twin;
+  twin.decimal(kTwin);
+  std::string twin_problem;
   if (trace.is_open()) sheet.set_trace(&trace);
   int focus = 3;  // the focus is in Edit3 at start-up
   long first_rss = -1;
@@ -155,28 +161,40 @@ int main(int argc, char** argv) {
 
   std::printf("worksheet-soak: %ld keystrokes, seed %llu\n", options.keystrokes,
               static_cast<unsigned long long>(options.seed));
-  for (long done = 0; done < options.keystrokes && sheet.ok();) {
+  for (long done = 0; done < options.keystrokes && sheet.ok() && twin.ok() && twin_problem.empty();) {
     if (random.chance(120)) {
       focus = random.chance(30) ? engine::kFirstCell + static_cast<int>(random.below(engine::kCellCount))
                                 : editable[random.below(editable.size())];
     }
-    const std::string& current = sheet.sheet().text(focus);
+    const std::string current = sheet.sheet().text(focus);
     const std::size_t roll = random.below(1000);
     if (roll < 1) {
       sheet.reset();
+      twin.reset();
     } else if (roll < 2 && random.chance(100)) {
       // Back to the default half of the time, so that most of the run
       // computes rather than fails on texts with the other separator.
-      sheet.decimal(random.chance(500) ? "." : kDecimals[random.below(std::size(kDecimals))]);
+      const std::string_view decimal = random.chance(500) ? "." : kDecimals[random.below(std::size(kDecimals))];
+      sheet.decimal(decimal);
+      twin.decimal(check::swap_separator(decimal, kTwin));
     } else if (roll < 40) {
       sheet.clear(focus);
+      twin.clear(focus);
     } else if (roll < 80) {
-      sheet.set(focus, kPastes[random.below(std::size(kPastes))]);
+      const std::string_view paste = kPastes[random.below(std::size(kPastes))];
+      sheet.set(focus, paste);
+      twin.set(focus, check::swap_separator(paste, kTwin));
     } else if (roll < 200 || current.size() >= kLongText ||
                (random.chance(500) && !oracle::read_number(current, sheet.sheet().decimal_separator()))) {
       sheet.back(focus);
+      twin.back(focus);
     } else {
-      sheet.key(focus, pick_key(random, sheet.sheet().decimal_separator()));
+      const std::string_view key = pick_key(random, sheet.sheet().decimal_separator());
+      sheet.key(focus, key);
+      twin.key(focus, check::swap_separator(key, kTwin));
+    }
+    if (std::string problem = check::compare_twins(sheet, twin, kTwin); !problem.empty() && twin_problem.empty()) {
+      twin_problem = std::move(problem);
     }
     ++done;
     if (done % options.checkpoint == 0 || done == options.keystrokes) {
@@ -191,8 +209,11 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (!sheet.ok()) {
-    std::printf("BROKEN after %ld actions: %s\n", sheet.actions(), sheet.problem().c_str());
+  if (!sheet.ok() || !twin.ok() || !twin_problem.empty()) {
+    const std::string problem = !sheet.ok() ? sheet.problem()
+                                : !twin.ok() ? "on the twin with the separator \",\": " + twin.problem()
+                                             : twin_problem;
+    std::printf("BROKEN after %ld actions: %s\n", sheet.actions(), problem.c_str());
     return 1;
   }
   const long growth = last_rss - first_rss;

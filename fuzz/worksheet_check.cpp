@@ -201,4 +201,35 @@ void CheckedWorksheet::decimal(std::string_view separator) {
   after(line, before);
 }
 
+// --- twins ---------------------------------------------------------------------
+
+std::string swap_separator(std::string_view text, std::string_view twin) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    const std::string_view point = text.substr(i, n);
+    out += point == "." ? twin : point == twin ? std::string_view(".") : point;
+    i += n;
+  }
+  return out;
+}
+
+std::string compare_twins(CheckedWorksheet& sheet, CheckedWorksheet& twin, std::string_view separator) {
+  const std::string after = "after action " + std::to_string(sheet.actions()) + ", ";
+  for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
+    const std::string& text = sheet.sheet().text(cell);
+    const std::string& twin_text = twin.sheet().text(cell);
+    if (twin_text != swap_separator(text, separator)) {
+      return after + name(cell) + " holds '" + text + "' with the separator \".\" but '" + twin_text + "' with '" +
+             std::string(separator) + "'";
+    }
+  }
+  if (sheet.reports() != twin.reports()) {
+    return after + std::to_string(sheet.reports()) + " failures were reported with the separator \".\" but " +
+           std::to_string(twin.reports()) + " with '" + std::string(separator) + "'";
+  }
+  return {};
+}
+
 }  // namespace check

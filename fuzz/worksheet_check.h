@@ -101,4 +101,17 @@ class CheckedWorksheet {
   long actions_ = 0;
 };
 
+// Twins. The same session on a second worksheet whose decimal separator is
+// swapped with "." everywhere, in its separator setting and in every typed
+// text. Nothing but the reading and writing of numbers knows the separator,
+// so the twin must hold the first sheet's texts with the two swapped, and
+// report as many failures; this finds any place that takes "." for the
+// separator.
+
+// The text with "." and `twin` (one code point) swapped.
+std::string swap_separator(std::string_view text, std::string_view twin);
+// Empty when `twin` holds every text of `sheet` swapped and reported as
+// often; otherwise what differs.
+std::string compare_twins(CheckedWorksheet& sheet, CheckedWorksheet& twin, std::string_view separator);
+
 }  // namespace check

@@ -68,40 +68,6 @@ std::string text_from(Reader& in) {
   return text;
 }
 
-// The same session on a twin worksheet whose decimal separator is swapped
-// with "." everywhere: in the separator settings and in every typed text.
-// Nothing but the reading and writing of numbers knows the separator, so the
-// twin must hold the first sheet's texts with the two swapped, and report as
-// often. This finds any place that takes "." for the separator.
-std::string swapped(std::string_view text, std::string_view twin) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t n = 1;
-    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
-    const std::string_view point = text.substr(i, n);
-    out += point == "." ? twin : point == twin ? std::string_view(".") : point;
-    i += n;
-  }
-  return out;
-}
-
-void compare(check::CheckedWorksheet& sheet, check::CheckedWorksheet& twin, std::string_view separator) {
-  for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
-    const std::string& text = sheet.sheet().text(cell);
-    const std::string& twin_text = twin.sheet().text(cell);
-    if (twin_text != swapped(text, separator)) {
-      harness::broken("after action " + std::to_string(sheet.actions()) + ", " + engine::cell_name(cell) +
-                      " holds " + harness::shown(text) + " with the separator \".\" but " +
-                      harness::shown(twin_text) + " with " + harness::shown(separator));
-    }
-  }
-  if (sheet.reports() != twin.reports()) {
-    harness::broken("after action " + std::to_string(sheet.actions()) + ", " + std::to_string(sheet.reports()) +
-                    " failures were reported with the separator \".\" but " + std::to_string(twin.reports()) +
-                    " with " + harness::shown(separator));
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -112,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   twin.decimal(separator);
   auto both = [&](auto&& action) {
     action(sheet, [](std::string_view text) { return std::string(text); });
-    action(twin, [&](std::string_view text) { return swapped(text, separator); });
+    action(twin, [&](std::string_view text) { return check::swap_separator(text, separator); });
   };
   while (in.more() && sheet.ok() && twin.ok()) {
     const std::uint8_t op = in.next() % 16;
@@ -139,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string_view decimal = kDecimals[in.next() % 3];
       both([&](check::CheckedWorksheet& s, auto map) { s.decimal(map(decimal)); });
     }
-    compare(sheet, twin, separator);
+    if (const std::string problem = check::compare_twins(sheet, twin, separator); !problem.empty()) {
+      harness::broken(problem);
+    }
   }
   if (!sheet.ok()) harness::broken(sheet.problem());
   if (!twin.ok()) harness::broken("with the separator " + harness::shown(separator) + ": " + twin.problem());
