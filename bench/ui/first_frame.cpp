@@ -3,6 +3,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -35,7 +42,7 @@ bool FirstFrameProbe::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget != nullptr && widget->isWindow()) {
       paint_ = monotonic_ns();
-      window_name_ = widget->objectName();
+      window_ = widget;
       application_object_->removeEventFilter(this);
       // The window and all its children are painted and the backing store
       // flushed within this one dispatch; the timer fires after it returns.
@@ -47,14 +54,27 @@ bool FirstFrameProbe::eventFilter(QObject* watched, QEvent* event) {
 
 void FirstFrameProbe::frame_done() {
   frame_ = monotonic_ns();
+  if (window_ != nullptr) {
+    window_name_ = window_->objectName();
+    // What the window holds, so that the programs compared can be seen
+    // to hold the same.
+    contents_ = QStringLiteral("widgets=%1 line_edits=%2 labels=%3 group_boxes=%4 memos=%5 buttons=%6 menus=%7")
+                    .arg(window_->findChildren<QWidget*>().size())
+                    .arg(window_->findChildren<QLineEdit*>().size())
+                    .arg(window_->findChildren<QLabel*>().size())
+                    .arg(window_->findChildren<QGroupBox*>().size())
+                    .arg(window_->findChildren<QPlainTextEdit*>().size())
+                    .arg(window_->findChildren<QPushButton*>().size())
+                    .arg(window_->findChildren<QMenu*>().size());
+  }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf(
       "first-frame main=%lld application=%lld shown=%lld paint=%lld frame=%lld launch=%lld maxrss_kb=%ld "
-      "window=%s\n",
+      "window=%s %s\n",
       static_cast<long long>(main_), static_cast<long long>(application_), static_cast<long long>(shown_),
       static_cast<long long>(paint_), static_cast<long long>(frame_), static_cast<long long>(launch_),
-      usage.ru_maxrss, window_name_.toUtf8().constData());
+      usage.ru_maxrss, window_name_.toUtf8().constData(), contents_.toUtf8().constData());
   std::fflush(stdout);
   const auto ms = [this](std::int64_t stamp) { return static_cast<double>(stamp - main_) / 1e6; };
   std::fprintf(stderr, "from main: application %.2f ms, shown %.2f ms, first paint %.2f ms, frame done %.2f ms",

@@ -5,11 +5,13 @@
 //
 //   first-frame main=<ns> application=<ns> shown=<ns> paint=<ns> frame=<ns>
 //               launch=<ns> maxrss_kb=<kB> window=<object name>
+//               widgets=<n> line_edits=<n> labels=<n> ... menus=<n>
 //
 // Every stamp is CLOCK_MONOTONIC in nanoseconds, so that a launcher that
 // passes its own stamp in BRACKWOOD_LAUNCH_NS (startup_compare) can measure
 // from the moment it started the process; launch=0 when none was passed.
-// maxrss_kb is the peak resident set at the first frame. A human-readable
+// maxrss_kb is the peak resident set at the first frame; the counts are
+// the window's descendants by class. A human-readable
 // line with the intervals from main follows on stderr.
 //
 // The probe watches the application's events (an application-wide event
@@ -18,6 +20,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <cstdint>
 
 class QApplication;
@@ -50,7 +54,9 @@ class FirstFrameProbe : public QObject {
   std::int64_t paint_ = 0;
   std::int64_t frame_ = 0;
   QApplication* application_object_ = nullptr;
+  QPointer<QWidget> window_;
   QString window_name_;
+  QString contents_;
 };
 
 }  // namespace bench

@@ -48,6 +48,7 @@ std::int64_t monotonic_ns() {
 struct Program {
   std::string name;
   std::string path;
+  std::string holds;  // the window's name and contents as the program wrote them
   std::vector<double> to_main_ms, to_frame_ms, to_exit_ms, cpu_ms, rss_kb;
   // In the process, from main's first line.
   std::vector<double> application_ms, shown_ms, paint_ms, frame_ms;
@@ -108,7 +109,9 @@ void run_once(Program& program, bool keep, bool verbose) {
   const auto line = output.find("first-frame ");
   if (line == std::string::npos) fail(program.name + " wrote no first-frame line");
   std::map<std::string, std::string> fields;
-  std::istringstream words(output.substr(line, output.find('\n', line) - line));
+  const std::string text = output.substr(line, output.find('\n', line) - line);
+  if (const auto window = text.find(" window="); window != std::string::npos) program.holds = text.substr(window + 8);
+  std::istringstream words(text);
   for (std::string word; words >> word;) {
     const auto eq = word.find('=');
     if (eq != std::string::npos) fields[word.substr(0, eq)] = word.substr(eq + 1);
@@ -184,6 +187,7 @@ int main(int argc, char* argv[]) {
                 minimum(p.to_frame_ms), median(p.to_exit_ms), minimum(p.to_exit_ms), median(p.cpu_ms),
                 minimum(p.cpu_ms), median(p.rss_kb), minimum(p.rss_kb));
   }
+  for (const Program& p : programs) std::printf("%-12s window %s\n", p.name.c_str(), p.holds.c_str());
   std::printf("in the process, from main's first line, median ms:\n");
   std::printf("%-12s %12s %12s %12s %12s\n", "program", "application", "shown", "first paint", "frame done");
   for (const Program& p : programs) {
