@@ -69,7 +69,9 @@ def write_number():
     seeds += [double(1 / 3), double(2 / 3), double(100 / 3), double(0.1 + 0.2), double(1.7976931348623157e308),
               double(5e-324)]
     seeds += [raw(0x8000000000000000, 1), raw(0xFFFFFFFFFFFFFFFF, 0x7FFE), raw(0x0000000000000001, 0),
-              raw(0x7FFFFFFFFFFFFFFF, 0, negative=True), raw(0, 0, negative=True)]
+              raw(0x7FFFFFFFFFFFFFFF, 0, negative=True), raw(0, 0, negative=True),
+              # 1.000233333333334995: its 18 leading digits round up twice
+              raw(0x8007A557849324CB, 0x3FFF, separator=2)]
     return seeds
 
 

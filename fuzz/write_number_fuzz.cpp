@@ -8,8 +8,10 @@
 //
 // The text must equal the reference's, never be "-0" nor carry a "+", fit
 // max_number_text, agree between write_number and write_number_to, and read
-// back within the rounding to 15 significant digits.
+// back within the rounding to 15 significant digits (of the 18 leading
+// digits, so slightly more than 5e-15 relative).
 #include <cfloat>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -95,9 +97,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::fabs(v) < LDBL_MAX * (1 - 5e-15L)) harness::broken(where + ": " + shown + " does not read back");
     return 0;
   }
+  // The 18 leading digits are rounded to an integer before they are rounded
+  // to 15, so the text may lie up to 500.5 (plus the scaling's few units of
+  // 2^-64) in units of the 18th digit from the value, and the 18 digits are
+  // at least 10^17: 5.007e-15 relative at most. An example at the edge is
+  // 1.000233333333334995, whose 18 digits ...499.497 scale to ...499.5 in
+  // extended and round to ...500, so it is written 1.00023333333334.
   const long double error = std::fabs((*back - v) / v);
-  if (!(error <= 5.00001e-15L)) {
-    harness::broken(where + ": " + shown + " reads back with relative error " + std::to_string(static_cast<double>(error)));
+  if (!(error <= 5.01e-15L)) {
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.4Lg", error);
+    harness::broken(where + ": " + shown + " reads back with relative error " + figure);
   }
   return 0;
 }
