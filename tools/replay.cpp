@@ -7,6 +7,7 @@
 #include "calc/worksheet.h"
 #include "engine/cells.h"
 #include "engine/utf8.h"
+#include "engine/xfloat.h"
 
 namespace replay {
 
@@ -22,6 +23,7 @@ class Player::OutReporter : public engine::Reporter {
 Player::Player(std::ostream& out) : out_(out), reporter_(std::make_unique<OutReporter>(out)) {
   // Start-up: the layout's texts, then two clearing passes before the
   // window is shown; from then on failures are reported.
+  engine::set_floating_point_environment();
   calc::bind_worksheet(sheet_);
   sheet_.load_layout_texts();
   sheet_.ClearAllCells();

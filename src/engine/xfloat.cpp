@@ -132,4 +132,11 @@ ext exp(ext v) {
   return result;
 }
 
+void set_floating_point_environment() {
+  // Precision control 11 (64 bits), rounding control 00 (nearest), all six
+  // exception masks set.
+  const unsigned short control_word = 0x037F;
+  asm volatile("fnclex\n\tfldcw %0" : : "m"(control_word));
+}
+
 }  // namespace engine

@@ -51,4 +51,10 @@ ext ln(ext v);
 // either sign: that multiplication overflows); denormal or 0 when too small.
 ext exp(ext v);
 
+// Loads the x87 control word that every figure is computed under: 64-bit
+// significand, rounding to nearest (ties to even), every exception masked
+// (failures are read from the values above). Run once at start-up, so that
+// nothing a library did to the control word before can shift a figure.
+void set_floating_point_environment();
+
 }  // namespace engine

@@ -214,3 +214,23 @@ TEST(PowersOfTen, NearestExtendedValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever the control word was (here: 24-bit precision and rounding toward
+// zero), the worksheet's environment gives the extended results again.
+TEST(FloatingPointEnvironment, StartUpRestoresExtendedPrecisionAndRoundingToNearest) {
+  const unsigned short single_precision_toward_zero = 0x0C7F;
+  asm volatile("fldcw %0" : : "m"(single_precision_toward_zero));
+  volatile engine::ext one = 1, three = 3;
+  const engine::ext coarse = one / three;
+  engine::set_floating_point_environment();
+  const engine::ext fine = one / three;
+  EXPECT_NE(coarse, fine);
+  EXPECT_EQ(fine, 0x1.5555555555555556p-2L);
+  unsigned short control_word = 0;
+  asm volatile("fnstcw %0" : "=m"(control_word));
+  EXPECT_EQ(control_word, 0x037F);
+}
+
+}  // namespace
