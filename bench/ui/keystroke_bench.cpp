@@ -41,24 +41,12 @@
 #include "engine/cells.h"
 #include "engine/failure.h"
 #include "ui/form.h"
+#include "sample_property.h"
 
 namespace {
 
-struct Input {
-  int cell;
-  std::string_view text;
-};
-
-constexpr std::array<Input, 29> kWholeProperty = {{
-    {1, "4"},    {3, "50"},    {5, "1000"},  {2, "5"},
-    {12, "6"},   {16, "65"},   {24, "1250"}, {40, "4"},
-    {13, "3"},   {17, "80"},   {25, "1500"}, {41, "3.5"},
-    {14, "2"},   {18, "95"},   {26, "1800"}, {42, "6"},
-    {10, "100"}, {19, "50.5"}, {27, "220"},  {31, "80"},
-    {43, "60"},  {51, "120"},  {52, "35"},   {53, "15"},
-    {57, "2400"},
-    {61, "7.5"}, {64, "150000"}, {65, "5.25"}, {66, "300"},
-}};
+using replay::sample::Input;
+using replay::sample::kWholeProperty;
 
 class CountingReporter final : public engine::Reporter {
  public:

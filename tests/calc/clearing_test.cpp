@@ -15,14 +15,12 @@
 
 namespace {
 
-using calc_test::kLoanInputs;
 using calc_test::kWholeProperty;
 
 class Clearing : public calc_test::Worksheet {};
 
 TEST_F(Clearing, OnePassLeavesZeroInUnitsTotalAndRowOnePotentialAndYearlyRent) {
   type_all(kWholeProperty);
-  type_all(kLoanInputs);
   ASSERT_EQ(take_reports(), "");
   ASSERT_FALSE(text(70).empty());
   player_.sheet().ClearAllCells();

@@ -72,7 +72,6 @@ class OpenResults : public calc_test::Worksheet, public testing::WithParamInterf
 TEST_P(OpenResults, TypingIntoOneWithoutHandlerChangesNothingElse) {
   const int cell = GetParam();
   type_all(calc_test::kWholeProperty);
-  type_all(calc_test::kLoanInputs);
   auto expected = texts();
   ASSERT_TRUE(player_.type(cell, "7x"));
   expected[cell] += "7x";
@@ -86,7 +85,6 @@ class TotalPaid : public calc_test::Worksheet {};
 
 TEST_F(TotalPaid, TypingRerunsProfitAndCashOnCashWithoutReadingIt) {
   type_all(calc_test::kWholeProperty);
-  type_all(calc_test::kLoanInputs);
   const std::string profit = text(69);
   const std::string cash_on_cash = text(70);
   ASSERT_NE(profit, "");
