@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include "calc/worksheet.h"
+#include "keystroke_timings.h"
 #include "replay.h"
 #include "sample_property.h"
 
@@ -74,37 +75,15 @@ class CountingPlayer {
   long changes_ = 0;
 };
 
-// Keystroke durations in seconds.
-class Timings {
- public:
-  template <class Keystroke>
-  double time(Keystroke&& keystroke) {
-    const auto start = std::chrono::steady_clock::now();
-    keystroke();
-    const auto stop = std::chrono::steady_clock::now();
-    const double seconds = std::chrono::duration<double>(stop - start).count();
-    seconds_.push_back(seconds);
-    return seconds;
-  }
-
-  void report(benchmark::State& state, const Counts& counts) {
-    std::sort(seconds_.begin(), seconds_.end());
-    auto at = [this](double fraction) {
-      return seconds_[static_cast<std::size_t>(fraction * static_cast<double>(seconds_.size() - 1))] * 1e6;
-    };
-    state.counters["median_us"] = at(0.5);
-    state.counters["p90_us"] = at(0.9);
-    state.counters["p99_us"] = at(0.99);
-    const double keys = static_cast<double>(counts.keystrokes);
-    state.counters["handler_runs_per_key"] = static_cast<double>(counts.handler_runs) / keys;
-    state.counters["most_handler_runs"] = static_cast<double>(counts.most_handler_runs);
-    state.counters["text_changes_per_key"] = static_cast<double>(counts.text_changes) / keys;
-    state.counters["keys"] = keys;
-  }
-
- private:
-  std::vector<double> seconds_;
-};
+// The figures of what one keystroke sets off, beside its durations.
+void report(benchmark::State& state, bench::KeystrokeTimings& timings, const Counts& counts) {
+  timings.report(state);
+  const double keys = static_cast<double>(counts.keystrokes);
+  state.counters["handler_runs_per_key"] = static_cast<double>(counts.handler_runs) / keys;
+  state.counters["most_handler_runs"] = static_cast<double>(counts.most_handler_runs);
+  state.counters["text_changes_per_key"] = static_cast<double>(counts.text_changes) / keys;
+  state.counters["keys"] = keys;
+}
 
 template <std::size_t N>
 void type_all(replay::Player& player, const std::array<Input, N>& inputs) {
@@ -120,14 +99,14 @@ void BM_TracedKeystroke(benchmark::State& state) {
   }
   std::ostringstream out;
   replay::Player player(out);
-  Timings timings;
+  bench::KeystrokeTimings timings;
   for (auto _ : state) {
     player.reset();
     type_all(player, kTraceInputs);
     state.SetIterationTime(timings.time([&] { player.type(1, "4"); }));
   }
   if (player.sheet().text(67) != "4487" || !out.str().empty()) state.SkipWithError("the trace went wrong");
-  timings.report(state, counts);
+  report(state, timings, counts);
 }
 BENCHMARK(BM_TracedKeystroke)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -139,7 +118,7 @@ void BM_WholeProperty(benchmark::State& state) {
   }
   std::ostringstream out;
   replay::Player player(out);
-  Timings timings;
+  bench::KeystrokeTimings timings;
   for (auto _ : state) {
     player.reset();
     double seconds = 0;
@@ -152,7 +131,7 @@ void BM_WholeProperty(benchmark::State& state) {
   }
   if (player.sheet().text(70).empty() || !out.str().empty()) state.SkipWithError("the property went wrong");
   state.SetItemsProcessed(state.iterations() * counts.keystrokes);
-  timings.report(state, counts);
+  report(state, timings, counts);
 }
 BENCHMARK(BM_WholeProperty)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

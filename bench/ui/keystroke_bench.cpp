@@ -41,6 +41,7 @@
 #include "engine/cells.h"
 #include "engine/failure.h"
 #include "ui/form.h"
+#include "keystroke_timings.h"
 #include "sample_property.h"
 
 namespace {
@@ -141,33 +142,6 @@ class PaintCounter : public QObject {
   }
 };
 
-class Timings {
- public:
-  template <class Keystroke>
-  double time(Keystroke&& keystroke) {
-    const auto start = std::chrono::steady_clock::now();
-    keystroke();
-    const auto stop = std::chrono::steady_clock::now();
-    const double seconds = std::chrono::duration<double>(stop - start).count();
-    seconds_.push_back(seconds);
-    return seconds;
-  }
-
-  void report(benchmark::State& state) {
-    if (seconds_.empty()) return;
-    std::sort(seconds_.begin(), seconds_.end());
-    auto at = [this](double fraction) {
-      return seconds_[static_cast<std::size_t>(fraction * static_cast<double>(seconds_.size() - 1))] * 1e6;
-    };
-    state.counters["median_us"] = at(0.5);
-    state.counters["p90_us"] = at(0.9);
-    state.counters["p99_us"] = at(0.99);
-  }
-
- private:
-  std::vector<double> seconds_;
-};
-
 void BM_EngineKeystroke(benchmark::State& state) {
   CountingReporter reporter;
   engine::Sheet sheet;
@@ -184,7 +158,7 @@ void BM_EngineKeystroke(benchmark::State& state) {
       return;
     }
   }
-  Timings timings;
+  bench::KeystrokeTimings timings;
   for (auto _ : state) {
     state.SetIterationTime(timings.time([&] { sheet.user_edit(1, "40"); }));
     sheet.user_edit(1, "4");
@@ -221,7 +195,7 @@ void keystroke_bench(benchmark::State& state, bool paint) {
     return;
   }
 
-  Timings timings;
+  bench::KeystrokeTimings timings;
   bool ok = true;
   for (auto _ : state) {
     state.SetIterationTime(timings.time([&] { press_zero(edit1, sheet.form(), paint); }));
