@@ -83,6 +83,14 @@ std::uint64_t round_to_integer(ext x) {
   return bits_of(shifted).significand - (std::uint64_t{1} << 63);
 }
 
+// Steps 1 and 2 of both readers: skips blanks (the space character only),
+// then takes a "+" or "-" sign; returns whether it was "-".
+bool skip_blanks_and_sign(const char*& p, const char* end) {
+  while (p != end && *p == ' ') ++p;
+  if (p == end || (*p != '+' && *p != '-')) return false;
+  return *p++ == '-';
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -93,15 +101,8 @@ std::optional<ext> parse_number(std::string_view text, std::string_view separato
   const char* p = text.data();
   const char* const end = p + text.size();
 
-  // 1. Skip blanks.
-  while (p != end && *p == ' ') ++p;
-
-  // 2. The sign.
-  bool negative = false;
-  if (p != end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    ++p;
-  }
+  // 1 and 2. Blanks, then the sign.
+  const bool negative = skip_blanks_and_sign(p, end);
 
   // 3 and 7. The digits, before and after the separator, form M: starting
   // from 0, M = M x 10 + digit, each operation rounded to extended. While M
@@ -191,12 +192,7 @@ std::optional<std::int32_t> parse_integer(std::string_view text) noexcept {
   const char* const end = p + text.size();
 
   // 1 and 2. Blanks, then the sign.
-  while (p != end && *p == ' ') ++p;
-  bool negative = false;
-  if (p != end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    ++p;
-  }
+  const bool negative = skip_blanks_and_sign(p, end);
   if (p == end) return std::nullopt;
 
   // 3. Hexadecimal after "$", "x", "X", "0x" or "0X": up to FFFFFFFF, taken
