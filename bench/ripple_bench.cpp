@@ -23,9 +23,9 @@
 #include <benchmark/benchmark.h>
 
 #include "calc/worksheet.h"
-#include "keystroke_timings.h"
-#include "replay.h"
-#include "sample_property.h"
+#include "bench/keystroke_timings.h"
+#include "tools/replay.h"
+#include "tools/sample_property.h"
 
 namespace {
 

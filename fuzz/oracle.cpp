@@ -1,4 +1,4 @@
-#include "oracle.h"
+#include "fuzz/oracle.h"
 
 #include <array>
 #include <cfloat>

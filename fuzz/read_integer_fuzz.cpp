@@ -6,8 +6,8 @@
 
 #include "engine/failure.h"
 #include "engine/number_text.h"
-#include "harness.h"
-#include "oracle.h"
+#include "fuzz/harness.h"
+#include "fuzz/oracle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -7,9 +7,9 @@
 
 #include "engine/failure.h"
 #include "engine/number_text.h"
-#include "harness.h"
-#include "oracle.h"
-#include "worksheet_check.h"
+#include "fuzz/harness.h"
+#include "fuzz/oracle.h"
+#include "fuzz/worksheet_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

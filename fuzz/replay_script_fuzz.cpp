@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
-#include "harness.h"
-#include "replay.h"
+#include "fuzz/harness.h"
+#include "tools/replay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));

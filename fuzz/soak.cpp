@@ -35,8 +35,8 @@
 #include <vector>
 
 #include "engine/cells.h"
-#include "oracle.h"
-#include "worksheet_check.h"
+#include "fuzz/oracle.h"
+#include "fuzz/worksheet_check.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SOAK_UNDER_ASAN 1

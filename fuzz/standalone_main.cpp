@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "fuzz/harness.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "worksheet_check.h"
+#include "fuzz/worksheet_check.h"
 
 #include <xmmintrin.h>
 
 #include <optional>
 
 #include "engine/cells.h"
-#include "oracle.h"
+#include "fuzz/oracle.h"
 
 namespace check {
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "replay.h"
+#include "tools/replay.h"
 
 namespace check {
 

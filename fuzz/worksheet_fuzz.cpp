@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/cells.h"
-#include "harness.h"
-#include "worksheet_check.h"
+#include "fuzz/harness.h"
+#include "fuzz/worksheet_check.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "engine/number_text.h"
-#include "harness.h"
-#include "oracle.h"
-#include "worksheet_check.h"
+#include "fuzz/harness.h"
+#include "fuzz/oracle.h"
+#include "fuzz/worksheet_check.h"
 
 namespace {
 

@@ -1,13 +1,11 @@
-#include "replay.h"
+#include "tools/replay.h"
 
 #include <charconv>
 #include <istream>
 #include <ostream>
 
-#include "calc/worksheet.h"
 #include "engine/cells.h"
 #include "engine/utf8.h"
-#include "engine/xfloat.h"
 
 namespace replay {
 
@@ -20,17 +18,8 @@ class Player::OutReporter : public engine::Reporter {
   std::ostream& out_;
 };
 
-Player::Player(std::ostream& out) : out_(out), reporter_(std::make_unique<OutReporter>(out)) {
-  // Start-up: the layout's texts, then two clearing passes before the
-  // window is shown; from then on failures are reported.
-  engine::set_floating_point_environment();
-  calc::bind_worksheet(sheet_);
-  sheet_.load_layout_texts();
-  sheet_.ClearAllCells();
-  sheet_.ClearAllCells();
-  sheet_.set_reporter(reporter_.get());
-  sheet_.show();
-}
+Player::Player(std::ostream& out)
+    : out_(out), reporter_(std::make_unique<OutReporter>(out)), application_(*reporter_) {}
 
 Player::~Player() = default;
 
@@ -38,38 +27,35 @@ bool Player::type(int cell, std::string_view text) {
   if (engine::cell_read_only(cell)) return false;
   for (std::size_t i = 0; i < text.size();) {
     std::size_t n = engine::utf8::char_length(text, i);
-    std::string typed = sheet_.text(cell);
+    std::string typed = sheet().text(cell);
     typed.append(text.substr(i, n));
-    sheet_.user_edit(cell, typed);
+    sheet().user_edit(cell, typed);
     i += n;
   }
   return true;
 }
 
-bool Player::set(int cell, std::string_view text) { return sheet_.user_edit(cell, text); }
+bool Player::set(int cell, std::string_view text) { return sheet().user_edit(cell, text); }
 
 bool Player::back(int cell, long count) {
   if (engine::cell_read_only(cell)) return false;
-  for (long i = 0; i < count && !sheet_.empty(cell); ++i) {
-    std::string_view current = sheet_.text(cell);
+  for (long i = 0; i < count && !sheet().empty(cell); ++i) {
+    std::string_view current = sheet().text(cell);
     std::string shorter(current.substr(0, engine::utf8::last_char_start(current)));
-    sheet_.user_edit(cell, shorter);
+    sheet().user_edit(cell, shorter);
   }
   return true;
 }
 
-bool Player::clear(int cell) { return sheet_.user_edit(cell, {}); }
+bool Player::clear(int cell) { return sheet().user_edit(cell, {}); }
 
-void Player::reset() {
-  sheet_.ClearAllCells();
-  sheet_.ClearAllCells();
-}
+void Player::reset() { application_.reset(); }
 
-void Player::decimal(std::string_view separator) { sheet_.set_decimal_separator(std::string(separator)); }
+void Player::decimal(std::string_view separator) { application_.set_decimal_separator(separator); }
 
 void Player::dump() {
   for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
-    out_ << "Edit" << cell << '=' << sheet_.text(cell) << '\n';
+    out_ << "Edit" << cell << '=' << sheet().text(cell) << '\n';
   }
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "calc/application.h"
 #include "engine/sheet.h"
 
 namespace replay {
@@ -35,7 +36,7 @@ class Player {
   Player& operator=(const Player&) = delete;
   ~Player();
 
-  engine::Sheet& sheet() { return sheet_; }
+  engine::Sheet& sheet() { return application_.sheet(); }
 
   // The user's actions. Each returns whether the cell accepted the edit
   // (read-only cells refuse it).
@@ -53,8 +54,8 @@ class Player {
  private:
   class OutReporter;
   std::ostream& out_;
-  engine::Sheet sheet_;
   std::unique_ptr<OutReporter> reporter_;
+  calc::Application application_;
 };
 
 // Plays a whole script from a fresh worksheet. A script error is written to

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "replay.h"
+#include "tools/replay.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

@@ -26,7 +26,8 @@
 #include <memory>
 #include <vector>
 
-#include "first_frame.h"
+#include "bench/ui/first_frame.h"
+#include "engine/cells.h"
 #include "ui/layout.h"
 #include "ui/menu.h"
 
@@ -60,7 +61,7 @@ void build_widgets(QMainWindow& window) {
         break;
       case ui::ControlKind::Cell: {
         auto* edit = new QLineEdit(parent);
-        edit->setReadOnly(control.read_only);
+        edit->setReadOnly(engine::cell_read_only(*engine::parse_cell_name(control.name)));
         widget = edit;
         break;
       }

@@ -2,7 +2,7 @@
 // frame is on screen; then it quits. See first_frame.h for what it writes.
 #include <QApplication>
 
-#include "first_frame.h"
+#include "bench/ui/first_frame.h"
 #include "ui/app.h"
 
 int main(int argc, char* argv[]) {

@@ -1,4 +1,4 @@
-#include "first_frame.h"
+#include "bench/ui/first_frame.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -37,12 +37,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "calc/worksheet.h"
+#include "calc/application.h"
 #include "engine/cells.h"
 #include "engine/failure.h"
 #include "ui/form.h"
-#include "keystroke_timings.h"
-#include "sample_property.h"
+#include "bench/keystroke_timings.h"
+#include "tools/sample_property.h"
 
 namespace {
 
@@ -97,7 +97,6 @@ class Worksheet {
     ui::Environment environment;
     environment.regional_settings = [] { return engine::RegionalSettings{}; };
     environment.today = [] { return QDate(2007, 3, 5); };
-    environment.bind_handlers = calc::bind_worksheet;
     environment.has_default_printer = [] { return false; };
     environment.run_printer_setup_dialog = [](QWidget*) {};
     environment.reporter = &reporter_;
@@ -144,10 +143,8 @@ class PaintCounter : public QObject {
 
 void BM_EngineKeystroke(benchmark::State& state) {
   CountingReporter reporter;
-  engine::Sheet sheet;
-  sheet.set_reporter(&reporter);
-  calc::bind_worksheet(sheet);
-  sheet.show();
+  calc::Application application(reporter);
+  engine::Sheet& sheet = application.sheet();
   for (const Input& input : kWholeProperty) {
     for (std::size_t n = 1; n <= input.text.size(); ++n) sheet.user_edit(input.cell, input.text.substr(0, n));
   }

@@ -54,7 +54,7 @@ void FloorAreaChange(engine::Sheet& sheet, const Row& row) {
     sheet.set_text(row.rent_per_area, "0");
   }
   SumFloorArea(sheet);
-  RentPerAreaChange(sheet, row);
+  YearlyRentChange(sheet, row);
 }
 
 // The unit rent of the row changed: the yearly unit rent, then the monthly
@@ -115,7 +115,7 @@ void VacancyChange(engine::Sheet& sheet, const Row& row) {
 // The yearly rent of the row changed (or its floor area): the rent per
 // sq m, or the empty text when the area or the rent is "0" or empty. The
 // guards compare texts, not values.
-void RentPerAreaChange(engine::Sheet& sheet, const Row& row) {
+void YearlyRentChange(engine::Sheet& sheet, const Row& row) {
   if (sheet.is_zero_text(row.floor_area) || sheet.empty(row.floor_area) ||
       sheet.empty(row.yearly_rent) || sheet.is_zero_text(row.yearly_rent)) {
     sheet.set_text(row.rent_per_area, "");

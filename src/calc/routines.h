@@ -107,7 +107,7 @@ void UnitRentChange(engine::Sheet& sheet, const Row& row);       // unit rent
 void MonthlyRentChange(engine::Sheet& sheet, const Row& row);    // monthly rent
 void PotentialRentChange(engine::Sheet& sheet, const Row& row);  // potential rent
 void VacancyChange(engine::Sheet& sheet, const Row& row);        // vacancy
-void RentPerAreaChange(engine::Sheet& sheet, const Row& row);    // yearly rent
+void YearlyRentChange(engine::Sheet& sheet, const Row& row);    // yearly rent
 void Edit35Change(engine::Sheet& sheet);                         // TOTAL monthly rent
 
 // Step 2.

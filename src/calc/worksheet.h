@@ -13,11 +13,10 @@
 
 namespace calc {
 
-// One row of the binding table: the cell, the name of its change handler,
-// and what that handler runs.
+// One row of the binding table: the cell and what its change handler,
+// EditNChange for cell N, runs.
 struct Binding {
   int cell;
-  std::string_view handler;  // "Edit1Change"
   void (*run)(engine::Sheet&);
 };
 

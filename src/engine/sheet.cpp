@@ -42,14 +42,10 @@ void Sheet::set_number(int cell, ext value) { set_text(cell, write_number(value,
 
 void Sheet::bind(int cell, Handler handler) { handlers_[index(cell)] = std::move(handler); }
 
-void Sheet::call_handler(int cell) {
-  if (const Handler& handler = handlers_[index(cell)]) handler(*this);
-}
-
 void Sheet::run_changed_handler(int cell) {
   const Handler& handler = handlers_[index(cell)];
   if (!handler) return;
-  if (!shown_) {
+  if (!reporting_) {
     handler(*this);
     return;
   }

@@ -9,8 +9,9 @@
 // the cell's handler, if any, runs once, synchronously, to its end before
 // the set returns: changes ripple depth first.
 //
-// Two delivery states. Until show() (start-up) a failure in a handler passes
-// out of the set to the outermost caller. From show() on, every handler run
+// Two delivery states. Until start_reporting() (start-up, before the window
+// is shown) a failure in a handler passes out of the set to the outermost
+// caller. From start_reporting() on, every handler run
 // that a change of text starts is a failure boundary: a failure ends that
 // run, is reported at once through the reporter, and the set returns
 // normally, so the writing handler goes on with its next step.
@@ -69,10 +70,6 @@ class Sheet {
   // Binds the cell's change handler. Bindings are made before any handler
   // runs and are not changed by a running handler.
   void bind(int cell, Handler handler);
-  bool has_handler(int cell) const { return static_cast<bool>(handlers_[index(cell)]); }
-  // Runs the cell's handler by a plain call: no boundary, whether or not
-  // any text changed.
-  void call_handler(int cell);
 
   // ClearAllCells: sets Edit1 ... Edit71, in ascending order, to the empty
   // text, each by the set-text rule.
@@ -81,8 +78,8 @@ class Sheet {
   // --- delivery state and reporting ----------------------------------------
   // From now on every handler run that a change of text starts is a failure
   // boundary. Failures are reported through the reporter (which must be set).
-  void show() { shown_ = true; }
-  bool shown() const { return shown_; }
+  void start_reporting() { reporting_ = true; }
+  bool reporting() const { return reporting_; }
   void set_reporter(Reporter* reporter) { reporter_ = reporter; }
   void set_observer(Observer observer) { observer_ = std::move(observer); }
 
@@ -104,7 +101,7 @@ class Sheet {
   Observer observer_;
   Reporter* reporter_ = nullptr;
   std::string separator_ = ".";
-  bool shown_ = false;
+  bool reporting_ = false;
 };
 
 }  // namespace engine

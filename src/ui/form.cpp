@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "calc/worksheet.h"
 #include "engine/failure.h"
 #include "ui/layout.h"
 #include "ui/regional_settings.h"
@@ -81,14 +80,13 @@ Environment Environment::desktop() {
   Environment environment;
   environment.regional_settings = read_system_regional_settings;
   environment.today = [] { return QDate::currentDate(); };
-  environment.bind_handlers = calc::bind_worksheet;
   environment.has_default_printer = desktop_has_default_printer;
   environment.run_printer_setup_dialog = run_desktop_printer_setup_dialog;
   return environment;
 }
 
 TForm1::TForm1(Environment environment, QWidget* parent)
-    : QMainWindow(parent), environment_(std::move(environment)) {
+    : QMainWindow(parent), environment_(std::move(environment)), application_(environment_.bind_handlers) {
   setObjectName("Form1");
   // System menu, close and minimise; no maximise button.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -107,31 +105,35 @@ TForm1::TForm1(Environment environment, QWidget* parent)
     message_boxes_ = std::make_unique<MessageBoxReporter>(this);
     environment_.reporter = message_boxes_.get();
   }
-  sheet_.set_reporter(environment_.reporter);
+  connect_cells();
+  FormCreate();
+}
 
-  // The cells get their layout texts before any handler is bound.
-  sheet_.set_observer([this](int number, const std::string& text) {
+TForm1::~TForm1() = default;
+
+// Every text the worksheet writes is shown in its field; every edit by the
+// user reaches the worksheet as the field's whole new text. A program write
+// (setText) is no user edit, so it goes no further than the field.
+void TForm1::connect_cells() {
+  engine::Sheet& worksheet = sheet();
+  worksheet.set_observer([this](int number, const std::string& text) {
     QLineEdit* edit = cell(number);
     const QString shown = QString::fromStdString(text);
     // Leaves the field alone when it shows the text already (the user's own
     // edit), so its cursor and undo history stay.
     if (edit->text() != shown) edit->setText(shown);
   });
-  sheet_.load_layout_texts();
   for (int number = engine::kFirstCell; number <= engine::kLastCell; ++number) {
     QLineEdit* edit = cell(number);
-    connect(edit, &QLineEdit::textChanged, this, [this, number, edit](const QString& text) {
-      const std::string typed = text.toStdString();
-      if (typed == sheet_.text(number)) return;  // the window's own mirror of a write
-      if (!sheet_.user_edit(number, typed)) edit->setText(QString::fromStdString(sheet_.text(number)));
+    edit->setText(QString::fromStdString(worksheet.text(number)));  // the layout's text
+    connect(edit, &QLineEdit::textEdited, this, [this, number, edit](const QString& text) {
+      // A refused edit (a read-only cell) puts the worksheet's text back.
+      if (!sheet().user_edit(number, text.toStdString())) {
+        edit->setText(QString::fromStdString(sheet().text(number)));
+      }
     });
   }
-  environment_.bind_handlers(sheet_);
-
-  FormCreate();
 }
-
-TForm1::~TForm1() = default;
 
 void TForm1::build_layout() {
   client_ = new QWidget(this);
@@ -165,7 +167,7 @@ void TForm1::build_layout() {
       case ControlKind::Cell: {
         auto* edit = new QLineEdit(parent);
         const int number = *engine::parse_cell_name(control.name);
-        edit->setReadOnly(control.read_only);
+        edit->setReadOnly(engine::cell_read_only(number));
         edit->setAccessibleName(QString::fromStdString(accessible_cell_name(number)));
         cells_.at(static_cast<std::size_t>(number)) = edit;
         widget = edit;
@@ -288,14 +290,13 @@ void TForm1::build_menu() {
 
 void TForm1::apply_regional_settings() {
   const engine::RegionalSettings settings = environment_.regional_settings();
-  sheet_.set_decimal_separator(settings.decimal_separator);
+  application_.set_decimal_separator(settings.decimal_separator);
   date_settings_ = settings.date;
 }
 
 void TForm1::FormCreate() {
   try {
-    ClearAllCells();
-    ClearAllCells();
+    application_.start();
     const std::string date = engine::format_short_date(calendar_date(environment_.today()), date_settings_);
     setWindowTitle(windowTitle() + QStringLiteral("  ") + QString::fromStdString(date));
   } catch (const engine::Failure& failure) {
@@ -320,10 +321,7 @@ void TForm1::run(Command command) {
   }
 }
 
-void TForm1::reset1Click() {
-  ClearAllCells();
-  ClearAllCells();
-}
+void TForm1::reset1Click() { application_.reset(); }
 
 void TForm1::exit1Click() {
   // A quit request for the event loop; the command returns at once.
@@ -344,7 +342,7 @@ void TForm1::report(const std::string& message) { environment_.reporter->report(
 
 void TForm1::showEvent(QShowEvent* event) {
   // From the first show on, every handler run is a failure boundary.
-  if (!sheet_.shown()) sheet_.show();
+  if (!sheet().reporting()) application_.show(*environment_.reporter);
   QMainWindow::showEvent(event);
 }
 

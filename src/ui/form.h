@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "calc/application.h"
 #include "engine/cells.h"
 #include "engine/regional.h"
 #include "engine/sheet.h"
@@ -30,7 +31,7 @@ namespace ui {
 struct Environment {
   std::function<engine::RegionalSettings()> regional_settings;  // read at start-up and on change
   std::function<QDate()> today;                                   // the local date of the clock
-  std::function<void(engine::Sheet&)> bind_handlers;              // binds the change handlers
+  calc::Application::Binder bind_handlers;                        // empty: the worksheet's own
   std::function<bool()> has_default_printer;
   std::function<void(QWidget* parent)> run_printer_setup_dialog;  // modal; its answer is not used
   engine::Reporter* reporter = nullptr;                           // nullptr: message boxes
@@ -47,8 +48,8 @@ class TForm1 : public QMainWindow {
   explicit TForm1(Environment environment = Environment::desktop(), QWidget* parent = nullptr);
   ~TForm1() override;
 
-  engine::Sheet& sheet() { return sheet_; }
-  const engine::Sheet& sheet() const { return sheet_; }
+  engine::Sheet& sheet() { return application_.sheet(); }
+  const engine::Sheet& sheet() const { return application_.sheet(); }
   QLineEdit* cell(int cell) const { return cells_.at(static_cast<std::size_t>(cell)); }
   QPlainTextEdit* memo() const { return memo_; }
   QPushButton* exit_button() const { return button_; }
@@ -56,7 +57,7 @@ class TForm1 : public QMainWindow {
   QWidget* client() const { return client_; }
 
   // The window's commands.
-  void ClearAllCells() { sheet_.ClearAllCells(); }
+  void ClearAllCells() { sheet().ClearAllCells(); }
   void reset1Click();
   void exit1Click();
   void Button1Click();
@@ -68,6 +69,7 @@ class TForm1 : public QMainWindow {
 
  private:
   void build_layout();
+  void connect_cells();
   void build_menu();
   void apply_regional_settings();
   void FormCreate();
@@ -75,7 +77,7 @@ class TForm1 : public QMainWindow {
   void report(const std::string& message);
 
   Environment environment_;
-  engine::Sheet sheet_;
+  calc::Application application_;
   std::unique_ptr<engine::Reporter> message_boxes_;
   engine::DateSettings date_settings_;
   QWidget* client_ = nullptr;

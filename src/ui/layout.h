@@ -39,7 +39,6 @@ struct Control {
   Rect rect;                // relative to the parent; a label's is its nominal size
   int tab_order;            // among the parent's children; kNoTabStop for labels
   std::string_view caption; // as stored: a doubled "&&" shows one ampersand
-  bool read_only = false;   // cells only
   Face face = Face::Window; // labels only
   // Cells: the label that names the cell (the column heading in the grid of
   // box 1) and, in the grid, the label of its row.

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "calc/worksheet.h"
+#include "calc/application.h"
 #include "engine/cells.h"
 #include "engine/sheet.h"
-#include "worksheet_fixture.h"
+#include "tests/calc/worksheet_fixture.h"
 
 namespace {
 
@@ -34,11 +34,10 @@ TEST_F(Clearing, OnePassLeavesZeroInUnitsTotalAndRowOnePotentialAndYearlyRent) {
 // Start-up clears the layout's texts (each cell its own number) before the
 // window is shown, where a failure would not be contained.
 TEST(ClearingAtStartUp, TwoPassesOverTheLayoutTextsFailNowhere) {
-  engine::Sheet sheet;
-  calc::bind_worksheet(sheet);
-  sheet.load_layout_texts();
-  ASSERT_NO_THROW(sheet.ClearAllCells());
-  ASSERT_NO_THROW(sheet.ClearAllCells());
+  calc::Application application;
+  const engine::Sheet& sheet = application.sheet();
+  ASSERT_EQ(sheet.text(66), "66");
+  ASSERT_NO_THROW(application.start());
   for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
     EXPECT_EQ(sheet.text(cell), "") << "Edit" << cell;
   }

@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/cells.h"
-#include "replay.h"
+#include "tools/replay.h"
 
 namespace {
 

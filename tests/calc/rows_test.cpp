@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "calc/worksheet.h"
-#include "worksheet_fixture.h"
+#include "tests/calc/worksheet_fixture.h"
 
 namespace {
 
@@ -59,7 +59,6 @@ TEST(BindingTable, EveryCellButTheFifteenEndsOfRipplesCarriesItsOwnHandler) {
   const std::set<int> without_handler = {6, 9, 23, 28, 29, 30, 39, 48, 49, 50, 54, 67, 69, 70, 71};
   std::set<int> bound;
   for (const calc::Binding& binding : calc::bindings()) {
-    EXPECT_EQ(binding.handler, "Edit" + std::to_string(binding.cell) + "Change");
     EXPECT_TRUE(bound.insert(binding.cell).second) << "Edit" << binding.cell << " bound twice";
   }
   for (int cell = 1; cell <= 71; ++cell) {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "replay.h"
-#include "worksheet_fixture.h"
+#include "tools/replay.h"
+#include "tests/calc/worksheet_fixture.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/cells.h"
-#include "replay.h"
-#include "sample_property.h"
+#include "tools/replay.h"
+#include "tools/sample_property.h"
 
 namespace calc_test {
 

@@ -11,7 +11,7 @@
 
 #include "engine/failure.h"
 #include "engine/number_text.h"
-#include "ext_testing.h"
+#include "tests/engine/ext_testing.h"
 
 namespace {
 

@@ -103,7 +103,7 @@ TEST_F(SheetTest, AfterShowEachChangedHandlerRunIsABoundaryAndReportsInOrder) {
   fail_with(3, "'abc' is not a valid floating point value");
   log_and(4);
   sheet.set_reporter(&reporter);
-  sheet.show();
+  sheet.start_reporting();
   sheet.set_text(1, "a");
   EXPECT_EQ(reporter.texts, (std::vector<std::string>{"Floating point division by zero.",
                                                       "'abc' is not a valid floating point value."}));
@@ -111,20 +111,24 @@ TEST_F(SheetTest, AfterShowEachChangedHandlerRunIsABoundaryAndReportsInOrder) {
   EXPECT_EQ(sheet.text(5), "e");  // written before the failure: stands
 }
 
+// A handler that runs another routine by a plain call (as the steps do)
+// shares its run: there is no boundary between the two.
 TEST_F(SheetTest, APlainCallIsNoBoundaryAndRunsWhetherOrNotTextChanged) {
-  fail_with(2, "inner");
-  log_and(1, [](Sheet& s) {
-    s.call_handler(2);
+  const auto inner = [this](Sheet&) {
+    log.push_back("Edit2:");
+    throw Failure(FailureKind::Other, "inner");
+  };
+  log_and(1, [inner](Sheet& s) {
+    inner(s);
     s.set_text(3, "never");
   });
   sheet.set_reporter(&reporter);
-  sheet.show();
+  sheet.start_reporting();
   sheet.set_text(1, "a");
   // The plain call's failure ends Edit1's whole run, reported once.
   EXPECT_EQ(reporter.texts, (std::vector<std::string>{"inner."}));
   EXPECT_EQ(log, (std::vector<std::string>{"Edit1:a", "Edit2:"}));
   EXPECT_EQ(sheet.text(3), "");
-  sheet.call_handler(7);  // no handler: nothing happens
 }
 
 TEST_F(SheetTest, TheUserCannotEditAReadOnlyCellButTheProgramCan) {
@@ -182,7 +186,7 @@ TEST_F(SheetTest, AFailingHandlerDoesNotStopAClearingPass) {
   sheet.load_layout_texts();
   fail_with(10, "bad");
   sheet.set_reporter(&reporter);
-  sheet.show();
+  sheet.start_reporting();
   sheet.ClearAllCells();
   EXPECT_EQ(reporter.texts, (std::vector<std::string>{"bad."}));
   for (int cell = 1; cell <= engine::kLastCell; ++cell) EXPECT_EQ(sheet.text(cell), "") << cell;

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/number_text.h"
-#include "ext_testing.h"
+#include "tests/engine/ext_testing.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/number_text.h"
 #include "engine/pow10_table.h"
 #include "engine/xfloat.h"
-#include "ext_testing.h"
+#include "tests/engine/ext_testing.h"
 
 namespace {
 

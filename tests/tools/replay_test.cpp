@@ -1,7 +1,7 @@
 // The worksheet-replay script format, and the program's output and exit
 // status. Cells without a change handler (Edit9, Edit67, Edit69, Edit70,
 // Edit71) show the texts exactly as the script leaves them.
-#include "replay.h"
+#include "tools/replay.h"
 
 #include <gtest/gtest.h>
 

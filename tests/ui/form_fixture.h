@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/worksheet.h"
+#include "calc/application.h"
 #include "engine/cells.h"
 #include "engine/failure.h"
 #include "ui/form.h"
@@ -35,7 +35,6 @@ inline ui::Environment test_environment(RecordingReporter& reporter, Printer& pr
   ui::Environment environment;
   environment.regional_settings = [] { return engine::RegionalSettings{}; };
   environment.today = fixed_today;
-  environment.bind_handlers = calc::bind_worksheet;
   environment.has_default_printer = [&printer] { return printer.has_default; };
   environment.run_printer_setup_dialog = [&printer](QWidget*) { ++printer.dialogs_run; };
   environment.reporter = &reporter;

@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "form_fixture.h"
+#include "tests/ui/form_fixture.h"
 #include "ui/menu.h"
 
 namespace {

@@ -8,7 +8,8 @@
 #include <QTest>
 
 #include "engine/regional.h"
-#include "form_fixture.h"
+#include "calc/worksheet.h"
+#include "tests/ui/form_fixture.h"
 #include "ui/app.h"
 #include "ui/regional_settings.h"
 #include "ui/reporter.h"
@@ -35,7 +36,7 @@ class StartupTest : public QObject {
     QCOMPARE(form.windowTitle(), kCaption + "  3/5/07");
     QCOMPARE(QApplication::focusWidget(), form.cell(3));
     QVERIFY(shown.reporter.texts.empty());
-    QVERIFY(form.sheet().shown());
+    QVERIFY(form.sheet().reporting());
   }
 
   void title_date_in_the_regional_settings_data() {
@@ -198,7 +199,7 @@ class StartupTest : public QObject {
     QVERIFY2(offset.manhattanLength() <= 1, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QVERIFY(form->isVisible());
-    QVERIFY(form->sheet().shown());
+    QVERIFY(form->sheet().reporting());
     QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.brackwood.Brackwood"));
     QVERIFY(form->windowTitle().startsWith(kCaption + "  "));
     QCOMPARE(form->client()->size(), QSize(909, 645));
