@@ -143,78 +143,89 @@ void TForm1::build_layout() {
   setCentralWidget(client_);
 
   std::array<QWidget*, 7> parents{client_};
-  std::vector<std::pair<QLabel*, const Control*>> labels;
+  std::vector<PlacedLabel> labels;
   for (const Control& control : controls()) {
     QWidget* parent = parents.at(static_cast<std::size_t>(control.box));
-    const QString caption = QString::fromStdString(displayed_caption(control.caption));
-    QWidget* widget = nullptr;
-    switch (control.kind) {
-      case ControlKind::Label: {
-        auto* label = new QLabel(caption, parent);
-        label->setTextFormat(Qt::PlainText);
-        labels.emplace_back(label, &control);
-        widget = label;
-        break;
-      }
-      case ControlKind::GroupBox: {
-        auto* box = new QGroupBox(caption, parent);
-        // The caption sits in the box's top frame line, as the layout has it.
-        box->setStyle(group_box_style());
-        parents.at(static_cast<std::size_t>(group_box_number(control.name))) = box;
-        widget = box;
-        break;
-      }
-      case ControlKind::Cell: {
-        auto* edit = new QLineEdit(parent);
-        const int number = *engine::parse_cell_name(control.name);
-        edit->setReadOnly(engine::cell_read_only(number));
-        edit->setAccessibleName(QString::fromStdString(accessible_cell_name(number)));
-        cells_.at(static_cast<std::size_t>(number)) = edit;
-        widget = edit;
-        break;
-      }
-      case ControlKind::Memo: {
-        memo_ = new QPlainTextEdit(caption, parent);
-        memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        memo_->setTabChangesFocus(true);
-        widget = memo_;
-        break;
-      }
-      case ControlKind::Button: {
-        button_ = new QPushButton(caption, parent);
-        button_->setAutoDefault(false);
-        button_->setDefault(false);
-        connect(button_, &QPushButton::clicked, this, [this] { Button1Click(); });
-        widget = button_;
-        break;
-      }
+    QWidget* widget = create_control(control, parent, labels);
+    if (control.kind == ControlKind::GroupBox) {
+      parents.at(static_cast<std::size_t>(group_box_number(control.name))) = widget;
     }
     widget->setObjectName(QString::fromUtf8(control.name.data(), static_cast<qsizetype>(control.name.size())));
     widget->setGeometry(qrect(control.rect));
   }
+  fit_label_faces(labels);
+  set_tab_order();
+}
 
-  // Labels size themselves to their captions. The face is made smaller,
-  // a pixel at a time, only where a caption would not fit in its room.
-  for (const bool large : {false, true}) {
-    const int nominal = large ? kLargePixelSize : kWindowPixelSize;
-    for (int size = nominal; size >= nominal - kSmallestStep; --size) {
-      if (!large) client_->setFont(face_font(Face::Window, size));
-      bool fits = true;
-      for (auto [label, control] : labels) {
-        if (is_large(control->face) != large) continue;
-        if (large) label->setFont(face_font(control->face, size));
-        label->resize(label->sizeHint());
-        const QRect room = qrect(label_room(*control));
-        const QRect placed(label->mapTo(client_, QPoint(0, 0)), label->size());
-        fits = fits && (control->caption.empty() || room.contains(placed));
-      }
-      if (fits) break;
+QWidget* TForm1::create_control(const Control& control, QWidget* parent, std::vector<PlacedLabel>& labels) {
+  const QString caption = QString::fromStdString(displayed_caption(control.caption));
+  switch (control.kind) {
+    case ControlKind::Label: {
+      auto* label = new QLabel(caption, parent);
+      label->setTextFormat(Qt::PlainText);
+      labels.push_back({label, &control});
+      return label;
+    }
+    case ControlKind::GroupBox: {
+      auto* box = new QGroupBox(caption, parent);
+      // The caption sits in the box's top frame line, as the layout has it.
+      box->setStyle(group_box_style());
+      return box;
+    }
+    case ControlKind::Cell: {
+      auto* edit = new QLineEdit(parent);
+      const int number = *engine::parse_cell_name(control.name);
+      edit->setReadOnly(engine::cell_read_only(number));
+      edit->setAccessibleName(QString::fromStdString(accessible_cell_name(number)));
+      cells_.at(static_cast<std::size_t>(number)) = edit;
+      return edit;
+    }
+    case ControlKind::Memo: {
+      memo_ = new QPlainTextEdit(caption, parent);
+      memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+      memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      memo_->setTabChangesFocus(true);
+      return memo_;
+    }
+    case ControlKind::Button: {
+      button_ = new QPushButton(caption, parent);
+      button_->setAutoDefault(false);
+      button_->setDefault(false);
+      connect(button_, &QPushButton::clicked, this, [this] { Button1Click(); });
+      return button_;
     }
   }
+  return nullptr;
+}
 
-  // Tab order: the full cycle, and the focus in its first control.
+// Labels size themselves to their captions. Each of the two faces (the
+// window's and the large one) is made smaller, a pixel at a time, only where
+// a caption would not fit in its room.
+void TForm1::fit_label_faces(const std::vector<PlacedLabel>& labels) {
+  fit_label_face(labels, false);
+  fit_label_face(labels, true);
+}
+
+void TForm1::fit_label_face(const std::vector<PlacedLabel>& labels, bool large) {
+  const int nominal = large ? kLargePixelSize : kWindowPixelSize;
+  for (int size = nominal; size >= nominal - kSmallestStep; --size) {
+    if (!large) client_->setFont(face_font(Face::Window, size));
+    bool fits = true;
+    for (const PlacedLabel& placed : labels) {
+      if (is_large(placed.control->face) != large) continue;
+      if (large) placed.label->setFont(face_font(placed.control->face, size));
+      placed.label->resize(placed.label->sizeHint());
+      const QRect room = qrect(label_room(*placed.control));
+      const QRect where(placed.label->mapTo(client_, QPoint(0, 0)), placed.label->size());
+      fits = fits && (placed.control->caption.empty() || room.contains(where));
+    }
+    if (fits) return;
+  }
+}
+
+// The full Tab cycle, and the focus in its first control.
+void TForm1::set_tab_order() {
   const std::vector<std::string_view> cycle = tab_cycle();
   QWidget* previous = nullptr;
   for (std::string_view name : cycle) {
@@ -226,66 +237,67 @@ void TForm1::build_layout() {
   cell(engine::parse_cell_name(cycle.front()).value())->setFocus(Qt::OtherFocusReason);
 }
 
+// Each menu gets its access keys once its items are complete, so that they
+// can be chosen among the captions of that one menu.
 void TForm1::build_menu() {
   QMenuBar* bar = menuBar();
   bar->setObjectName("MainMenu1");
 
-  // Each menu is built when its items are complete, so that the access keys
-  // can be chosen among the captions of one menu.
-  struct Open {
-    QMenu* menu;  // nullptr: the menu bar
-    std::vector<QAction*> actions;
-  };
-  const auto finish = [](const Open& open) {
-    std::vector<QString> captions;
-    for (QAction* action : open.actions) captions.push_back(action->property("caption").toString());
-    const std::vector<int> keys = access_key_positions(captions);
-    for (std::size_t i = 0; i < open.actions.size(); ++i) {
-      open.actions[i]->setText(action_text(captions[i], keys[i]));
-    }
-  };
-
-  std::vector<Open> stack{{nullptr, {}}};
+  std::vector<OpenMenu> stack{{nullptr, {}}};
   const auto items = menu_items();
   for (std::size_t i = 0; i < items.size(); ++i) {
     const MenuItem& item = items[i];
     while (static_cast<int>(stack.size()) > item.depth + 1) {
-      finish(stack.back());
+      set_access_keys(stack.back().actions);
       stack.pop_back();
     }
-    const QString caption = QString::fromUtf8(item.caption.data(), static_cast<qsizetype>(item.caption.size()));
-    const QString name = QString::fromUtf8(item.name.data(), static_cast<qsizetype>(item.name.size()));
     const bool has_children = i + 1 < items.size() && items[i + 1].depth > item.depth;
-    QWidget* owner = stack.back().menu != nullptr ? static_cast<QWidget*>(stack.back().menu) : bar;
-
-    QAction* action = nullptr;
-    QMenu* submenu = nullptr;
-    if (has_children) {
-      submenu = new QMenu(owner);
-      submenu->setObjectName(name);
-      action = submenu->menuAction();
-    } else {
-      action = new QAction(owner);
-    }
-    action->setObjectName(name);
-    action->setProperty("caption", caption);
-    action->setMenuRole(QAction::NoRole);
-    action->setEnabled(item.enabled);
-    if (item.command != Command::None) {
-      connect(action, &QAction::triggered, this, [this, command = item.command] { run(command); });
-    }
-    if (stack.back().menu != nullptr) {
-      stack.back().menu->addAction(action);
-    } else {
-      bar->addAction(action);
-    }
-    stack.back().actions.push_back(action);
+    QMenu* submenu = add_menu_item(item, has_children, stack.back());
     if (submenu != nullptr) stack.push_back({submenu, {}});
   }
   while (!stack.empty()) {
-    finish(stack.back());
+    set_access_keys(stack.back().actions);
     stack.pop_back();
   }
+}
+
+// Adds the item to the open menu (the menu bar when it has no menu); returns
+// the item's own menu when it has children.
+QMenu* TForm1::add_menu_item(const MenuItem& item, bool has_children, OpenMenu& open) {
+  const QString caption = QString::fromUtf8(item.caption.data(), static_cast<qsizetype>(item.caption.size()));
+  const QString name = QString::fromUtf8(item.name.data(), static_cast<qsizetype>(item.name.size()));
+  QWidget* owner = open.menu != nullptr ? static_cast<QWidget*>(open.menu) : menuBar();
+
+  QAction* action = nullptr;
+  QMenu* submenu = nullptr;
+  if (has_children) {
+    submenu = new QMenu(owner);
+    submenu->setObjectName(name);
+    action = submenu->menuAction();
+  } else {
+    action = new QAction(owner);
+  }
+  action->setObjectName(name);
+  action->setProperty("caption", caption);
+  action->setMenuRole(QAction::NoRole);
+  action->setEnabled(item.enabled);
+  if (item.command != Command::None) {
+    connect(action, &QAction::triggered, this, [this, command = item.command] { run(command); });
+  }
+  if (open.menu != nullptr) {
+    open.menu->addAction(action);
+  } else {
+    menuBar()->addAction(action);
+  }
+  open.actions.push_back(action);
+  return submenu;
+}
+
+void TForm1::set_access_keys(const std::vector<QAction*>& actions) {
+  std::vector<QString> captions;
+  for (QAction* action : actions) captions.push_back(action->property("caption").toString());
+  const std::vector<int> keys = access_key_positions(captions);
+  for (std::size_t i = 0; i < actions.size(); ++i) actions[i]->setText(action_text(captions[i], keys[i]));
 }
 
 void TForm1::apply_regional_settings() {

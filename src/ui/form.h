@@ -13,14 +13,19 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "calc/application.h"
 #include "engine/cells.h"
 #include "engine/regional.h"
 #include "engine/sheet.h"
+#include "ui/layout.h"
 #include "ui/menu.h"
 
+class QAction;
+class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -68,9 +73,24 @@ class TForm1 : public QMainWindow {
   void changeEvent(QEvent* event) override;
 
  private:
+  struct PlacedLabel {
+    QLabel* label;
+    const Control* control;
+  };
+  struct OpenMenu {
+    QMenu* menu;  // nullptr: the menu bar
+    std::vector<QAction*> actions;
+  };
+
   void build_layout();
-  void connect_cells();
+  QWidget* create_control(const Control& control, QWidget* parent, std::vector<PlacedLabel>& labels);
+  void fit_label_faces(const std::vector<PlacedLabel>& labels);
+  void fit_label_face(const std::vector<PlacedLabel>& labels, bool large);
+  void set_tab_order();
   void build_menu();
+  QMenu* add_menu_item(const MenuItem& item, bool has_children, OpenMenu& open);
+  static void set_access_keys(const std::vector<QAction*>& actions);
+  void connect_cells();
   void apply_regional_settings();
   void FormCreate();
   void run(Command command);
