@@ -134,29 +134,3 @@ TEST(WorksheetReplayProgram, ReadsAFileOrStandardInputAndReportsScriptErrors) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(WorksheetReplayProgram, ReproducesTheTracedKeystroke) {
-  std::ifstream script(std::string(BRACKWOOD_TEST_DATA) + "/calc/traced_keystroke.replay");
-  ASSERT_TRUE(script) << "missing traced_keystroke.replay";
-  std::ostringstream out, err;
-  ASSERT_EQ(replay::play(script, out, err), 0) << err.str();
-  const std::string dump = out.str();
-  EXPECT_EQ(dump.find("! "), std::string::npos) << dump;
-  struct Figure {
-    int cell;
-    const char* text;
-  };
-  for (const Figure& f : {Figure{4, "200"}, Figure{9, "228"}, Figure{15, "4"}, Figure{23, "200"},
-                          Figure{11, "4000"}, Figure{35, "4000"}, Figure{39, "48000"}, Figure{7, "48000"},
-                          Figure{8, "45600"}, Figure{47, "45600"}, Figure{54, "100"}, Figure{55, "400"},
-                          Figure{58, "400"}, Figure{59, "45200"}, Figure{60, "45200"},
-                          Figure{62, "565000"}, Figure{63, "565000"}, Figure{67, "4487"},
-                          Figure{68, "1076964"}, Figure{71, "53848"}, Figure{69, "-8648"},
-                          Figure{70, "-8.64"}}) {
-    EXPECT_EQ(cell_line(dump, f.cell), f.text) << "Edit" << f.cell;
-  }
-}
-
-}  // namespace

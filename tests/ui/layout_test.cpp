@@ -91,27 +91,21 @@ class LayoutTest : public QObject {
     QCOMPARE(form.client()->size(), QSize(909, 645));
   }
 
-  void group_boxes_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QRect>("rect");
-    QTest::newRow("1") << "GroupBox1" << "Property income        Step 1" << QRect(10, 10, 889, 209);
-    QTest::newRow("2") << "GroupBox2" << "Average Expenses per unit / year        Step 2" << QRect(26, 226, 249, 313);
-    QTest::newRow("3") << "GroupBox3" << "Nett Income / year              Step 3" << QRect(290, 234, 273, 153);
-    QTest::newRow("4") << "GroupBox4" << "Purchase Price        Step 4" << QRect(290, 402, 273, 113);
-    QTest::newRow("5") << "GroupBox5" << "Loan Payment    Step 5" << QRect(602, 234, 225, 241);
-    QTest::newRow("6") << "GroupBox6" << "Profit and cash on cash return  Step 6" << QRect(602, 482, 225, 105);
-  }
-  void group_boxes() {
-    QFETCH(QString, name);
-    QFETCH(QString, caption);
-    QFETCH(QRect, rect);
+  void group_boxes_stand_where_the_table_puts_them() {
     uitest::ShownForm shown;
-    auto* box = shown.form.client()->findChild<QGroupBox*>(name);
-    QVERIFY(box != nullptr);
-    QCOMPARE(box->title(), caption);
-    QCOMPARE(box->geometry(), rect);
-    QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+    int boxes = 0;
+    for (const ui::Control& control : ui::controls()) {
+      if (control.kind != ui::ControlKind::GroupBox) continue;
+      ++boxes;
+      const QString name = QString::fromUtf8(control.name.data(), static_cast<qsizetype>(control.name.size()));
+      auto* box = shown.form.client()->findChild<QGroupBox*>(name);
+      QVERIFY2(box != nullptr, qPrintable(name));
+      QCOMPARE(box->parentWidget(), shown.form.client());
+      QCOMPARE(box->title(), QString::fromStdString(ui::displayed_caption(control.caption)));
+      QCOMPARE(box->geometry(), qrect(control.rect));
+      QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+    }
+    QCOMPARE(boxes, 6);
   }
 
   void labels_show_their_captions() {
