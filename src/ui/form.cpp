@@ -105,15 +105,17 @@ TForm1::TForm1(Environment environment, QWidget* parent)
     message_boxes_ = std::make_unique<MessageBoxReporter>(this);
     environment_.reporter = message_boxes_.get();
   }
-  connect_cells();
   FormCreate();
+  connect_cells();
 }
 
 TForm1::~TForm1() = default;
 
 // Every text the worksheet writes is shown in its field; every edit by the
 // user reaches the worksheet as the field's whole new text. A program write
-// (setText) is no user edit, so it goes no further than the field.
+// (setText) is no user edit, so it goes no further than the field. The
+// fields are connected once FormCreate has run: until the window is shown
+// nobody sees them, and they need only show where start-up left the texts.
 void TForm1::connect_cells() {
   engine::Sheet& worksheet = sheet();
   worksheet.set_observer([this](int number, const std::string& text) {
@@ -125,7 +127,8 @@ void TForm1::connect_cells() {
   });
   for (int number = engine::kFirstCell; number <= engine::kLastCell; ++number) {
     QLineEdit* edit = cell(number);
-    edit->setText(QString::fromStdString(worksheet.text(number)));  // the layout's text
+    const QString text = QString::fromStdString(worksheet.text(number));
+    if (edit->text() != text) edit->setText(text);
     connect(edit, &QLineEdit::textEdited, this, [this, number, edit](const QString& text) {
       // A refused edit (a read-only cell) puts the worksheet's text back.
       if (!sheet().user_edit(number, text.toStdString())) {
@@ -141,6 +144,9 @@ void TForm1::build_layout() {
   const Rect client = client_rect();
   client_->setFixedSize(client.width, client.height);
   setCentralWidget(client_);
+  // The faces are set before the widgets exist, so that every widget starts
+  // with its face instead of having a new one spread to it.
+  client_->setFont(face_font(Face::Window, kWindowPixelSize));
 
   std::array<QWidget*, 7> parents{client_};
   std::vector<PlacedLabel> labels;
@@ -163,6 +169,7 @@ QWidget* TForm1::create_control(const Control& control, QWidget* parent, std::ve
     case ControlKind::Label: {
       auto* label = new QLabel(caption, parent);
       label->setTextFormat(Qt::PlainText);
+      if (is_large(control.face)) label->setFont(face_font(control.face, kLargePixelSize));
       labels.push_back({label, &control});
       return label;
     }
@@ -210,11 +217,12 @@ void TForm1::fit_label_faces(const std::vector<PlacedLabel>& labels) {
 void TForm1::fit_label_face(const std::vector<PlacedLabel>& labels, bool large) {
   const int nominal = large ? kLargePixelSize : kWindowPixelSize;
   for (int size = nominal; size >= nominal - kSmallestStep; --size) {
-    if (!large) client_->setFont(face_font(Face::Window, size));
+    const bool smaller = size != nominal;  // the nominal faces are in place already
+    if (!large && smaller) client_->setFont(face_font(Face::Window, size));
     bool fits = true;
     for (const PlacedLabel& placed : labels) {
       if (is_large(placed.control->face) != large) continue;
-      if (large) placed.label->setFont(face_font(placed.control->face, size));
+      if (large && smaller) placed.label->setFont(face_font(placed.control->face, size));
       placed.label->resize(placed.label->sizeHint());
       const QRect room = qrect(label_room(*placed.control));
       const QRect where(placed.label->mapTo(client_, QPoint(0, 0)), placed.label->size());
@@ -237,67 +245,76 @@ void TForm1::set_tab_order() {
   cell(engine::parse_cell_name(cycle.front()).value())->setFocus(Qt::OtherFocusReason);
 }
 
-// Each menu gets its access keys once its items are complete, so that they
-// can be chosen among the captions of that one menu.
 void TForm1::build_menu() {
   QMenuBar* bar = menuBar();
   bar->setObjectName("MainMenu1");
 
-  std::vector<OpenMenu> stack{{nullptr, {}}};
   const auto items = menu_items();
+  const std::vector<QString> texts = menu_texts(items);
+  std::vector<QMenu*> open;  // open[d]: the menu that takes the items of depth d + 1
   for (std::size_t i = 0; i < items.size(); ++i) {
     const MenuItem& item = items[i];
-    while (static_cast<int>(stack.size()) > item.depth + 1) {
-      set_access_keys(stack.back().actions);
-      stack.pop_back();
-    }
+    open.resize(static_cast<std::size_t>(item.depth));
+    QWidget* owner = open.empty() ? static_cast<QWidget*>(bar) : open.back();
     const bool has_children = i + 1 < items.size() && items[i + 1].depth > item.depth;
-    QMenu* submenu = add_menu_item(item, has_children, stack.back());
-    if (submenu != nullptr) stack.push_back({submenu, {}});
-  }
-  while (!stack.empty()) {
-    set_access_keys(stack.back().actions);
-    stack.pop_back();
+    QAction* action = create_menu_action(item, texts[i], has_children, owner);
+    if (open.empty()) {
+      bar->addAction(action);
+    } else {
+      open.back()->addAction(action);
+    }
+    if (has_children) open.push_back(action->menu());
   }
 }
 
-// Adds the item to the open menu (the menu bar when it has no menu); returns
-// the item's own menu when it has children.
-QMenu* TForm1::add_menu_item(const MenuItem& item, bool has_children, OpenMenu& open) {
-  const QString caption = QString::fromUtf8(item.caption.data(), static_cast<qsizetype>(item.caption.size()));
-  const QString name = QString::fromUtf8(item.name.data(), static_cast<qsizetype>(item.name.size()));
-  QWidget* owner = open.menu != nullptr ? static_cast<QWidget*>(open.menu) : menuBar();
+// The text of every item: its caption with the access key that the item's
+// menu gives it, the keys of one menu chosen among that menu's captions.
+std::vector<QString> TForm1::menu_texts(std::span<const MenuItem> items) {
+  std::vector<QString> captions;
+  for (const MenuItem& item : items) {
+    captions.push_back(QString::fromUtf8(item.caption.data(), static_cast<qsizetype>(item.caption.size())));
+  }
+  std::vector<QString> texts(items.size());
+  std::vector<std::vector<std::size_t>> open{{}};  // the items of each open menu, the menu bar first
+  const auto close = [&] {
+    std::vector<QString> menu;
+    for (std::size_t i : open.back()) menu.push_back(captions[i]);
+    const std::vector<int> keys = access_key_positions(menu);
+    for (std::size_t k = 0; k < open.back().size(); ++k) texts[open.back()[k]] = action_text(menu[k], keys[k]);
+    open.pop_back();
+  };
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    while (static_cast<int>(open.size()) > items[i].depth + 1) close();
+    open.back().push_back(i);
+    const bool has_children = i + 1 < items.size() && items[i + 1].depth > items[i].depth;
+    if (has_children) open.emplace_back();
+  }
+  while (!open.empty()) close();
+  return texts;
+}
 
+// The item's action (its menu's action when it has children), with its text
+// and its command.
+QAction* TForm1::create_menu_action(const MenuItem& item, const QString& text, bool has_children,
+                                    QWidget* owner) {
+  const QString name = QString::fromUtf8(item.name.data(), static_cast<qsizetype>(item.name.size()));
   QAction* action = nullptr;
-  QMenu* submenu = nullptr;
   if (has_children) {
-    submenu = new QMenu(owner);
+    auto* submenu = new QMenu(owner);
     submenu->setObjectName(name);
     action = submenu->menuAction();
   } else {
     action = new QAction(owner);
   }
   action->setObjectName(name);
-  action->setProperty("caption", caption);
+  action->setText(text);
+  action->setProperty("caption", QString::fromUtf8(item.caption.data(), static_cast<qsizetype>(item.caption.size())));
   action->setMenuRole(QAction::NoRole);
   action->setEnabled(item.enabled);
   if (item.command != Command::None) {
     connect(action, &QAction::triggered, this, [this, command = item.command] { run(command); });
   }
-  if (open.menu != nullptr) {
-    open.menu->addAction(action);
-  } else {
-    menuBar()->addAction(action);
-  }
-  open.actions.push_back(action);
-  return submenu;
-}
-
-void TForm1::set_access_keys(const std::vector<QAction*>& actions) {
-  std::vector<QString> captions;
-  for (QAction* action : actions) captions.push_back(action->property("caption").toString());
-  const std::vector<int> keys = access_key_positions(captions);
-  for (std::size_t i = 0; i < actions.size(); ++i) actions[i]->setText(action_text(captions[i], keys[i]));
+  return action;
 }
 
 void TForm1::apply_regional_settings() {

@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "calc/application.h"
@@ -77,10 +78,6 @@ class TForm1 : public QMainWindow {
     QLabel* label;
     const Control* control;
   };
-  struct OpenMenu {
-    QMenu* menu;  // nullptr: the menu bar
-    std::vector<QAction*> actions;
-  };
 
   void build_layout();
   QWidget* create_control(const Control& control, QWidget* parent, std::vector<PlacedLabel>& labels);
@@ -88,8 +85,8 @@ class TForm1 : public QMainWindow {
   void fit_label_face(const std::vector<PlacedLabel>& labels, bool large);
   void set_tab_order();
   void build_menu();
-  QMenu* add_menu_item(const MenuItem& item, bool has_children, OpenMenu& open);
-  static void set_access_keys(const std::vector<QAction*>& actions);
+  static std::vector<QString> menu_texts(std::span<const MenuItem> items);
+  QAction* create_menu_action(const MenuItem& item, const QString& text, bool has_children, QWidget* owner);
   void connect_cells();
   void apply_regional_settings();
   void FormCreate();

@@ -226,9 +226,15 @@ int group_box_number(std::string_view name) {
 }
 
 Rect window_rect(const Control& control) {
+  // The group boxes' rectangles by number, looked up once.
+  static const auto boxes = [] {
+    std::array<Rect, std::size(kBoxNames)> rects{};
+    for (std::size_t box = 1; box < rects.size(); ++box) rects[box] = find_control(kBoxNames[box])->rect;
+    return rects;
+  }();
   Rect rect = control.rect;
   if (control.box != 0) {
-    const Rect outer = find_control(kBoxNames[control.box])->rect;
+    const Rect& outer = boxes.at(static_cast<std::size_t>(control.box));
     rect.left += outer.left;
     rect.top += outer.top;
   }
