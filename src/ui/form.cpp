@@ -11,9 +11,6 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QStringList>
 #include <QStyle>
@@ -24,6 +21,7 @@
 
 #include "engine/failure.h"
 #include "ui/layout.h"
+#include "ui/printer_setup.h"
 #include "ui/regional_settings.h"
 #include "ui/reporter.h"
 
@@ -64,15 +62,6 @@ bool is_large(Face face) { return face != Face::Window; }
 QRect qrect(const Rect& r) { return {r.left, r.top, r.width, r.height}; }
 
 constexpr const char* kNoPrinterMessage = "There is no default printer currently selected";
-
-bool desktop_has_default_printer() { return !QPrinterInfo::defaultPrinter().isNull(); }
-
-void run_desktop_printer_setup_dialog(QWidget* parent) {
-  QPrinter printer;
-  QPrintDialog dialog(&printer, parent);
-  dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
-  dialog.exec();
-}
 
 }  // namespace
 

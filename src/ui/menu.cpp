@@ -114,11 +114,13 @@ constexpr auto kMenu = std::to_array<MenuItem>({
 
     item(0, "about", "about1"),
     item(1, "This program: Brackwood", "ThisprogramBrackwood1"),
-    item(1, "Based on the book \"Sound Figures for the Small Landlord\" by Tobias Verhaegen-Oakes",
-         "Basedonthebook1"),
+    // The credit names what the worksheet applies; the program is based on no
+    // book. There is no public home page and no contact address yet.
+    item(1, "Based on standard methods: rent by unit size less vacancy, capitalization rate, annuity loan",
+         "Basedonstandardmethods1"),
     item(1, "version 7.0", "version701"),
-    item(1, "Home page: https://brackwood.example/", "Homepage1"),
-    item(1, "E-mail: contact@brackwood.example", "Email1"),
+    item(1, "Home page: none yet", "Homepage1"),
+    item(1, "E-mail: none yet", "Email1"),
 
     item(0, "Print", "Print1"),
     item(1, "Printer Setup", "PrinterSetup1", Command::PrinterSetup),

@@ -106,6 +106,11 @@ class MenuTest : public QObject {
     QTest::newRow("digits first") << "N24monthsofincomeandexpensesrecords1" << "24 months of income and expenses records";
     QTest::newRow("program") << "ThisprogramBrackwood1" << "This program: Brackwood";
     QTest::newRow("version") << "version701" << "version 7.0";
+    QTest::newRow("credit") << "Basedonstandardmethods1"
+                            << "Based on standard methods: rent by unit size less vacancy, capitalization rate, "
+                               "annuity loan";
+    QTest::newRow("home page") << "Homepage1" << "Home page: none yet";
+    QTest::newRow("e-mail") << "Email1" << "E-mail: none yet";
   }
   void captions_exactly_as_stored() {
     QFETCH(QString, name);
