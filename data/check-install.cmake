@@ -1,7 +1,7 @@
 # Installs the build tree into a fresh prefix and checks that the program, its
 # launcher, its icon and its metadata land where a desktop looks for them,
 # that they name one another consistently, and that the program starts there.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DCONFIG=... -DBINDIR=... -DDATADIR=...
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DCONFIG=... -DBINDIR=... -DLIBDIR=... -DDATADIR=...
 #         -DAPP_ID=... -DBINARY_NAME=... -DVERSION=... "-DICON_SIZES=16;24;..."
 #         -DDESKTOP_FILE_VALIDATE=... -DAPPSTREAMCLI=... -P check-install.cmake
 
@@ -94,6 +94,13 @@ set(metainfo "${datadir}/metainfo/${APP_ID}.metainfo.xml")
 execute_process(COMMAND test -f "${binary}" -a -x "${binary}" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   fail("no executable program at ${binary}")
+endif()
+
+# The printer setup module, where the program looks for it: LIBDIR/brackwood
+# beside BINDIR.
+installed_path(libdir "${LIBDIR}")
+if(NOT EXISTS "${libdir}/brackwood/brackwood-printing.so")
+  fail("no printer setup module at ${libdir}/brackwood/brackwood-printing.so")
 endif()
 
 if(NOT EXISTS "${desktop}")

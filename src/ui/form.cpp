@@ -16,12 +16,13 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/failure.h"
 #include "ui/layout.h"
-#include "ui/printer_setup.h"
+#include "ui/printing.h"
 #include "ui/regional_settings.h"
 #include "ui/reporter.h"
 
@@ -69,8 +70,9 @@ Environment Environment::desktop() {
   Environment environment;
   environment.regional_settings = read_system_regional_settings;
   environment.today = [] { return QDate::currentDate(); };
-  environment.has_default_printer = desktop_has_default_printer;
-  environment.run_printer_setup_dialog = run_desktop_printer_setup_dialog;
+  const auto printing = std::make_shared<PrintingModule>(printing_module_path());
+  environment.has_default_printer = [printing] { return printing->has_default_printer(); };
+  environment.run_printer_setup_dialog = [printing](QWidget* parent) { printing->run_printer_setup_dialog(parent); };
   return environment;
 }
 

@@ -14,8 +14,16 @@
 #include "engine/cells.h"
 #include "engine/failure.h"
 #include "ui/form.h"
+#include "ui/printing.h"
 
 namespace uitest {
+
+// The tests run from the build tree, where the printing module does not lie
+// where an installed program looks for it.
+inline const bool printing_module_in_build_tree = [] {
+  ui::set_printing_module_path(QStringLiteral(BRACKWOOD_PRINTING_MODULE));
+  return true;
+}();
 
 class RecordingReporter final : public engine::Reporter {
  public:

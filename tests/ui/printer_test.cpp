@@ -32,6 +32,7 @@
 
 #include "tests/ui/form_fixture.h"
 #include "ui/printer_setup.h"
+#include "ui/printing.h"
 
 namespace {
 
@@ -309,7 +310,7 @@ class PrinterTest : public QObject {
 
  private Q_SLOTS:
   void initTestCase() {
-    QVERIFY2(ui::desktop_has_default_printer(), "the scheduler's default printer is not seen as the default");
+    QVERIFY2(ui::PrintingModule(ui::printing_module_path()).has_default_printer(), "the scheduler's default printer is not seen as the default");
   }
 
   // The dialog that "Printer Setup" opens, and the answers to it: the window
