@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QIcon>
 #include <QTest>
 
 #include "engine/regional.h"
@@ -201,6 +202,11 @@ class StartupTest : public QObject {
     QVERIFY(form->isVisible());
     QVERIFY(form->sheet().reporting());
     QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.brackwood.Brackwood"));
+    // The launcher's icon, drawn for each size from 16 to 256 pixels.
+    const QIcon icon = QGuiApplication::windowIcon();
+    QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
+    QVERIFY(icon.availableSizes().contains(QSize(256, 256)));
+    QCOMPARE(icon.pixmap(QSize(48, 48)).size(), QSize(48, 48));
     QVERIFY(form->windowTitle().startsWith(kCaption + "  "));
     QCOMPARE(form->client()->size(), QSize(909, 645));
   }
