@@ -1,0 +1,29 @@
+// The program's command line: --help and --version answer and end the
+// program before any window exists; Qt's own options (-platform, -style, ...)
+// are taken by the application object as always; anything else is an error.
+#pragma once
+
+#include <vector>
+
+namespace ui {
+
+// The arguments to build the application object from: argv as given, and
+// when they ask for help or the version, the minimal platform added last (the
+// last -platform counts), so that the answer needs no display. The list ends
+// with a null pointer, as argv does; its strings are argv's own or static.
+// The application object takes argc by reference and keeps both.
+struct ApplicationArguments {
+  std::vector<char*> argv;
+  int argc = 0;
+  bool text_only = false;
+};
+ApplicationArguments application_arguments(int argc, char* argv[]);
+
+// Reads the application's arguments, with Qt's own options already taken
+// out. Help and the version are printed to standard output and an unknown
+// option or a stray argument is reported on standard error; each of these
+// ends the program (status 0 for an answer, 1 for an error). Returns when
+// the window is to start. text_only is application_arguments' verdict.
+void process_command_line(bool text_only);
+
+}  // namespace ui
