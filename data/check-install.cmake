@@ -96,11 +96,11 @@ if(NOT rc EQUAL 0)
   fail("no executable program at ${binary}")
 endif()
 
-# The printer setup module, where the program looks for it: LIBDIR/brackwood
-# beside BINDIR.
+# The printer setup module, where the program looks for it:
+# LIBDIR/brackwood/plugins beside BINDIR.
 installed_path(libdir "${LIBDIR}")
-if(NOT EXISTS "${libdir}/brackwood/brackwood-printing.so")
-  fail("no printer setup module at ${libdir}/brackwood/brackwood-printing.so")
+if(NOT EXISTS "${libdir}/brackwood/plugins/brackwood-printing.so")
+  fail("no printer setup module at ${libdir}/brackwood/plugins/brackwood-printing.so")
 endif()
 
 if(NOT EXISTS "${desktop}")

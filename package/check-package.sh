@@ -51,7 +51,7 @@ programs=(brackwood worksheet-replay)
     echo "usr/bin/$program"
     echo "usr/share/man/man1/$program.1.gz"
   done
-  echo "usr/$libdir/brackwood/brackwood-printing.so"
+  echo "usr/$libdir/brackwood/plugins/brackwood-printing.so"
   echo usr/share/applications/io.brackwood.Brackwood.desktop
   echo usr/share/metainfo/io.brackwood.Brackwood.metainfo.xml
   for size in 16 24 32 48 64 128 256; do

@@ -12,8 +12,8 @@ class QWidget;
 
 namespace ui {
 
-// Where an installed program finds the module: LIBDIR/brackwood beside the
-// program's BINDIR, whatever the prefix.
+// Where an installed program finds the module: LIBDIR/brackwood/plugins
+// beside the program's BINDIR, whatever the prefix.
 QString installed_printing_module_path();
 
 // Every desktop environment made after this call loads the module from
