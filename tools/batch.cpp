@@ -136,7 +136,7 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
   csv::Writer writer(out, options.delimiter);
   std::vector<std::string> fields;
   try {
-    if (!reader.read(fields)) throw csv::Error(1, 0, "no header: the input is empty");
+    if (!reader.read(fields)) throw csv::Error(1, 0, "no header: the input holds no row");
     const Columns columns = resolve_header(fields, reader.record_line());
     const std::size_t width = fields.size();
 
@@ -166,6 +166,9 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
       for (const int cell : tab_order_cells()) writer.field(evaluator.sheet().text(cell));
       writer.field(evaluator.reports());
       writer.end();
+      // A row goes out as soon as no further input is waiting, so that a
+      // table fed line by line through a pipe is answered line by line.
+      if (in.rdbuf()->in_avail() <= 0) out.flush();
     }
   } catch (const csv::Error& error) {
     out.flush();

@@ -114,7 +114,8 @@ void Writer::field(std::string_view text) {
     if (fields_ == 1) first_empty_ = true;
     return;
   }
-  bool quote = false;
+  // A byte-order mark at the very start of the output would be skipped.
+  bool quote = !started_ && fields_ == 1 && text.starts_with("\xEF\xBB\xBF");
   for (const char c : text) {
     if (c == delimiter_ || c == '"' || c == '\n' || c == '\r') {
       quote = true;
@@ -139,6 +140,7 @@ void Writer::end() {
   // A record of one empty field would be an empty line, which is no record.
   if (fields_ == 1 && first_empty_) out_ << "\"\"";
   out_.put('\n');
+  started_ = true;
   fields_ = 0;
   first_empty_ = false;
 }

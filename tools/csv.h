@@ -18,8 +18,9 @@
 // as its line end has been read.
 //
 // Writing: a field is quoted only where the reader needs it, that is when it
-// holds the delimiter, '"', CR or LF, or when it is the only field of its
-// record and empty (an empty line would be no record). Records end with LF.
+// holds the delimiter, '"', CR or LF, when it is the only field of its
+// record and empty (an empty line would be no record), or when it would put
+// a byte-order mark at the start of the output. Records end with LF.
 #pragma once
 
 #include <cstddef>
@@ -91,6 +92,7 @@ class Writer {
   char delimiter_;
   long fields_ = 0;          // fields written so far in this record
   bool first_empty_ = false; // the first field was empty
+  bool started_ = false;     // a record has been written
 };
 
 }  // namespace csv
