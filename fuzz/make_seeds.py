@@ -179,12 +179,33 @@ def replay_script():
     return seeds
 
 
+def csv():
+    # First byte: delimiter (bits 0-1: , ; TAB |) and the stream's piece size
+    # (bits 2-4, 0: all at once); the rest is the table.
+    tables = sorted((HERE.parent / "tests" / "data" / "batch").glob("*.in.csv"))
+    seeds = []
+    for i, table in enumerate(tables):
+        data = table.read_bytes()
+        delimiter = 1 if b";" in data.split(b"\n")[0] else 0
+        seeds.append(bytes([delimiter | ((i % 8) << 2)]) + data)
+    seeds += [
+        b"\x00a,b\n\"x\ny\",\"\"\"\"\n\n\r\n1,2",
+        b"\x04\xef\xbb\xbf\xef\xbb\"q\"\r\n",
+        b"\x02Edit3\tAddress\n50\t\"a\tb\"\n",
+        b"\x03Edit1|Edit1\n",
+        b"\x08\"a\"\rb\n",
+        b"\x00Edit3,Edit5,Edit1,Edit61,Edit64,Edit65,Edit66\n50,1000,4,8,100000,10,240\n1e4000,0,00,0.0,-1,abc,12.\n",
+    ]
+    return seeds
+
+
 def main():
     write("read_number", read_number())
     write("read_integer", read_integer())
     write("write_number", write_number())
     write("worksheet", worksheet())
     write("replay_script", replay_script())
+    write("csv", csv())
 
 
 if __name__ == "__main__":
