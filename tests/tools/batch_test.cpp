@@ -8,12 +8,19 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/cells.h"
 #include "tools/csv.h"
@@ -114,6 +121,51 @@ TEST(WorksheetBatchProgram, UsageAndFileErrorsGiveStatusTwo) {
   EXPECT_NE(help.out.find("--delimiter C"), std::string::npos);
   EXPECT_EQ(run_program("--decimal=, '--delimiter=;' --cell-names " + kData + "decimal_comma.in.csv").out,
             slurp(kData + "decimal_comma.out.csv"));
+}
+
+TEST(WorksheetBatchProgram, AnswersEachRowBeforeTheInputEnds) {
+  // Through pipes: the header and one row go in, and that row's figures
+  // come out while the input is still open.
+  int to_child[2];
+  int from_child[2];
+  ASSERT_EQ(pipe(to_child), 0);
+  ASSERT_EQ(pipe(from_child), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  for (const int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) {
+    posix_spawn_file_actions_addclose(&actions, fd);
+  }
+  char program[] = WORKSHEET_BATCH;
+  char option[] = "--cell-names";
+  char* argv[] = {program, option, nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, program, &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(to_child[0]);
+  close(from_child[1]);
+
+  const std::string rows = "Address,Edit3,Edit5,Edit1\nfirst,50,1000,4\n";
+  ASSERT_EQ(write(to_child[1], rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
+  std::string out;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::count(out.begin(), out.end(), '\n') < 2 && std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{from_child[0], POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    std::array<char, 4096> buffer{};
+    const ssize_t n = read(from_child[0], buffer.data(), buffer.size());
+    if (n <= 0) break;
+    out.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  close(to_child[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(from_child[0]);
+  ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+  EXPECT_EQ(out.substr(out.find('\n') + 1, 21), "first,50,200,1000,120");
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // --- the batch evaluation against worksheet-replay ---------------------------
