@@ -153,6 +153,7 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
     }
     writer.field("reports");
     writer.end();
+    if (writer.failed()) throw csv::Error(reader.record_line(), 0, "cannot write the output");
 
     Evaluator evaluator(options.decimal);
     while (reader.read(fields)) {
@@ -169,6 +170,7 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
       // A row goes out as soon as no further input is waiting, so that a
       // table fed line by line through a pipe is answered line by line.
       if (in.rdbuf()->in_avail() <= 0) out.flush();
+      if (writer.failed() || !out) throw csv::Error(reader.record_line(), 0, "cannot write the output");
     }
   } catch (const csv::Error& error) {
     out.flush();
@@ -178,6 +180,10 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
     return 2;
   }
   out.flush();
+  if (writer.failed() || !out) {
+    err << "cannot write the output\n";
+    return 2;
+  }
   return 0;
 }
 

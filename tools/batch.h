@@ -22,7 +22,7 @@
 //   "line N[, column C]: MESSAGE". Records written before it are complete.
 // A header that names a cell twice or names a read-only cell, a record whose
 // field count differs from the header's, malformed CSV, input that cannot be
-// read and input without a header are errors. Values that the worksheet
+// read, output that cannot be written and input without a header are errors. Values that the worksheet
 // rejects are not: the property's reports say why.
 #pragma once
 

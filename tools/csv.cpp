@@ -108,7 +108,7 @@ bool Reader::read_record(std::vector<std::string>& fields, std::size_t& count) {
 }
 
 void Writer::field(std::string_view text) {
-  if (fields_ > 0) out_.put(delimiter_);
+  if (fields_ > 0) record_.push_back(delimiter_);
   ++fields_;
   if (text.empty()) {
     if (fields_ == 1) first_empty_ = true;
@@ -123,23 +123,26 @@ void Writer::field(std::string_view text) {
     }
   }
   if (!quote) {
-    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    record_.append(text);
     return;
   }
-  out_.put('"');
-  std::size_t from = 0;
-  for (std::size_t quote_at; (quote_at = text.find('"', from)) != std::string_view::npos; from = quote_at + 1) {
-    out_.write(text.data() + from, static_cast<std::streamsize>(quote_at + 1 - from));
-    out_.put('"');
+  record_.push_back('"');
+  for (const char c : text) {
+    if (c == '"') record_.push_back('"');
+    record_.push_back(c);
   }
-  out_.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
-  out_.put('"');
+  record_.push_back('"');
 }
 
 void Writer::end() {
   // A record of one empty field would be an empty line, which is no record.
-  if (fields_ == 1 && first_empty_) out_ << "\"\"";
-  out_.put('\n');
+  if (fields_ == 1 && first_empty_) record_ += "\"\"";
+  record_.push_back('\n');
+  if (out_->sputn(record_.data(), static_cast<std::streamsize>(record_.size())) !=
+      static_cast<std::streamsize>(record_.size())) {
+    failed_ = true;
+  }
+  record_.clear();
   started_ = true;
   fields_ = 0;
   first_empty_ = false;

@@ -78,7 +78,10 @@ class Reader {
 
 class Writer {
  public:
-  Writer(std::ostream& out, char delimiter = ',') : out_(out), delimiter_(delimiter) {}
+  // Writes each record whole into the stream's buffer at its end; the
+  // stream's state is not touched, failed() tells whether any byte could
+  // not be written.
+  Writer(std::ostream& out, char delimiter = ',') : out_(out.rdbuf()), delimiter_(delimiter) {}
 
   // Fields of one record, one at a time, then end().
   void field(std::string_view text);
@@ -87,8 +90,12 @@ class Writer {
   // A whole record.
   void record(std::span<const std::string> fields);
 
+  bool failed() const { return failed_; }
+
  private:
-  std::ostream& out_;
+  std::streambuf* out_;
+  std::string record_;       // the record being written
+  bool failed_ = false;
   char delimiter_;
   long fields_ = 0;          // fields written so far in this record
   bool first_empty_ = false; // the first field was empty

@@ -52,8 +52,9 @@ constexpr std::string_view kHelp =
     "an unterminated quoted field, text after a closing quote, a row with a\n"
     "different number of fields from the header, a header that names a cell\n"
     "twice, a column for a computed (read-only) cell, an input without a header,\n"
-    "or an input that cannot be read; nothing after the error is evaluated and\n"
-    "every output row written before it is complete. Wrong options also give 2.\n";
+    "an input that cannot be read, or output that cannot be written; nothing\n"
+    "after the error is evaluated and every output row written before it is\n"
+    "complete. A file that cannot be opened and wrong options also give 2.\n";
 
 int usage_error(const std::string& message) {
   std::cerr << "worksheet-batch: " << message << '\n' << kUsage;

@@ -116,6 +116,11 @@ TEST(WorksheetBatchProgram, UsageAndFileErrorsGiveStatusTwo) {
   EXPECT_EQ(folder.status, 2);
   EXPECT_EQ(folder.err.rfind("line 1: cannot read the input", 0), 0u) << folder.err;
 
+  // Output that cannot be written is an error too.
+  const Outcome full = run_program(kData + "traced.in.csv >/dev/full");
+  EXPECT_EQ(full.status, 2);
+  EXPECT_TRUE(full.err.ends_with(": cannot write the output\n")) << full.err;
+
   const Outcome help = run_program("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--delimiter C"), std::string::npos);
