@@ -9,6 +9,9 @@
 //                        through batch::run: reading, header, evaluation,
 //                        and writing all 71 figures and the reports of each
 //                        (to a sink that discards them)
+//   BM_CsvAlone          the CSV part alone: the same table read and its
+//                        header resolved, and for each property the figures
+//                        that it gives (computed beforehand) written
 //
 // items_per_second is properties a second; the two share their properties,
 // so their ratio is what CSV costs. The table is the one that
@@ -28,6 +31,7 @@
 #include "engine/failure.h"
 #include "tools/batch.h"
 #include "tools/csv.h"
+#include "ui/layout.h"
 
 namespace {
 
@@ -146,6 +150,49 @@ void BM_BatchCsv(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<long>(table.size()));
 }
 BENCHMARK(BM_BatchCsv)->Unit(benchmark::kMillisecond);
+
+void BM_CsvAlone(benchmark::State& state) {
+  const std::string table = generated_table(kProperties);
+  // Each property's 71 figures and reports, as batch::run writes them.
+  std::vector<std::vector<std::string>> figures;
+  {
+    std::istringstream in(table);
+    csv::Reader reader(in);
+    std::vector<std::string> fields;
+    reader.read(fields);
+    const batch::Columns columns = batch::resolve_header(fields, 1);
+    batch::Evaluator evaluator;
+    while (reader.read(fields)) {
+      evaluator.evaluate(fields, columns);
+      std::vector<std::string> texts;
+      for (const int cell : batch::tab_order_cells()) texts.push_back(evaluator.sheet().text(cell));
+      texts.push_back(evaluator.reports());
+      figures.push_back(std::move(texts));
+    }
+  }
+  Sink sink;
+  std::ostream out(&sink);
+  std::vector<std::string> fields;
+  for (auto _ : state) {
+    std::istringstream in(table);
+    csv::Reader reader(in);
+    csv::Writer writer(out);
+    reader.read(fields);
+    const batch::Columns columns = batch::resolve_header(fields, 1);
+    for (const std::size_t column : columns.labels) writer.field(fields[column]);
+    for (const int cell : batch::tab_order_cells()) writer.field(ui::accessible_cell_name(cell));
+    writer.field("reports");
+    writer.end();
+    for (std::size_t row = 0; reader.read(fields); ++row) {
+      for (const std::size_t column : columns.labels) writer.field(fields[column]);
+      for (const std::string& text : figures[row]) writer.field(text);
+      writer.end();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kProperties);
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(table.size()));
+}
+BENCHMARK(BM_CsvAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
