@@ -26,9 +26,11 @@
 // rejects are not: the property's reports say why.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/application.h"
