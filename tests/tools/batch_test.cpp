@@ -43,7 +43,9 @@ struct Outcome {
 
 // Runs the program with `arguments` (a shell word list).
 Outcome run_program(const std::string& arguments) {
-  const std::string err_path = ::testing::TempDir() + "worksheet_batch_test.err";
+  // Tests of this file run in parallel processes under ctest: a file of
+  // each process's own.
+  const std::string err_path = ::testing::TempDir() + "worksheet_batch_test." + std::to_string(getpid()) + ".err";
   const std::string command = std::string(WORKSHEET_BATCH) + " " + arguments + " 2>" + err_path;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return {-1, "", "popen failed"};
@@ -51,7 +53,9 @@ Outcome run_program(const std::string& arguments) {
   std::array<char, 4096> buffer{};
   while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
   const int status = pclose(pipe);
-  return {WEXITSTATUS(status), out, slurp(err_path)};
+  Outcome outcome{WEXITSTATUS(status), out, slurp(err_path)};
+  std::remove(err_path.c_str());
+  return outcome;
 }
 
 TEST(WorksheetBatchProgram, FixturesGiveTheirExactOutput) {
