@@ -1,0 +1,360 @@
+// worksheet-batch: the program against small CSV fixtures with their exact
+// output (tests/data/batch/NAME.in.csv, NAME.out.csv, NAME.err), and the
+// batch evaluation against worksheet-replay, row for row.
+#include "tools/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/cells.h"
+#include "tools/csv.h"
+#include "tools/replay.h"
+
+namespace {
+
+const std::string kData = std::string(BRACKWOOD_TEST_DATA) + "/batch/";
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs the program with `arguments` (a shell word list).
+Outcome run_program(const std::string& arguments) {
+  // Tests of this file run in parallel processes under ctest: a file of
+  // each process's own.
+  const std::string err_path = ::testing::TempDir() + "worksheet_batch_test." + std::to_string(getpid()) + ".err";
+  const std::string command = std::string(WORKSHEET_BATCH) + " " + arguments + " 2>" + err_path;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {-1, "", "popen failed"};
+  std::string out;
+  std::array<char, 4096> buffer{};
+  while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  Outcome outcome{WEXITSTATUS(status), out, slurp(err_path)};
+  std::remove(err_path.c_str());
+  return outcome;
+}
+
+TEST(WorksheetBatchProgram, FixturesGiveTheirExactOutput) {
+  struct Case {
+    const char* name;
+    const char* options;
+    int status;
+  };
+  const Case cases[] = {
+      {"traced", "", 0},                // the traced keystroke's inputs as one row, names mixed
+      {"cell_names", "--cell-names", 0},  // label columns anywhere, an empty value, EditN header
+      {"decimal_comma", "--decimal , --delimiter ';' --cell-names", 0},
+      {"quoted", "--cell-names", 0},    // delimiters, quotes and line breaks inside quotes
+      {"bom_crlf", "--cell-names", 0},  // byte-order mark, CRLF, an empty line, no final line end
+      {"rejected", "--cell-names", 0},  // texts the worksheet rejects: the row's reports
+      {"header_only", "", 0},
+      {"empty", "", 2},
+      {"blank", "", 2},                 // a byte-order mark and empty lines only
+      {"unterminated", "--cell-names", 2},
+      {"after_quote", "--cell-names", 2},
+      {"field_count", "--cell-names", 2},
+      {"twice", "", 2},
+      {"read_only", "", 2},
+  };
+  for (const Case& c : cases) {
+    const std::string input = kData + c.name + ".in.csv";
+    const std::string expected_out = slurp(kData + c.name + ".out.csv");
+    const std::string expected_err = slurp(kData + c.name + ".err");
+    for (const std::string& from : {" " + input, " < " + input, " - < " + input}) {
+      const Outcome run = run_program(std::string(c.options) + from);
+      EXPECT_EQ(run.status, c.status) << c.name << from;
+      EXPECT_EQ(run.out, expected_out) << c.name << from;
+      EXPECT_EQ(run.err, expected_err) << c.name << from;
+    }
+  }
+}
+
+TEST(WorksheetBatchProgram, UsageAndFileErrorsGiveStatusTwo) {
+  struct Case {
+    const char* arguments;
+    const char* first_err_line;
+  };
+  const Case cases[] = {
+      {"/nonexistent/properties.csv", "worksheet-batch: cannot read /nonexistent/properties.csv: No such file or directory"},
+      {"--decimal ab", "worksheet-batch: --decimal needs exactly one character"},
+      {"--decimal", "worksheet-batch: --decimal needs a character"},
+      {"--delimiter '\"'", "worksheet-batch: --delimiter needs one ASCII character other than a quote, CR or LF"},
+      {"--delimiter ab", "worksheet-batch: --delimiter needs one ASCII character other than a quote, CR or LF"},
+      {"--cell-names=yes", "worksheet-batch: --cell-names takes no value"},
+      {"--frobnicate", "worksheet-batch: unknown option --frobnicate"},
+      {"-x", "worksheet-batch: unknown option -x"},
+      {"a.csv b.csv", "worksheet-batch: only one FILE may be given"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = run_program(std::string(c.arguments) + " </dev/null");
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_EQ(run.out, "") << c.arguments;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_err_line) << c.arguments;
+  }
+  // A folder opens but cannot be read: the error names the line.
+  const Outcome folder = run_program(kData);
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_EQ(folder.err.rfind("line 1: cannot read the input", 0), 0u) << folder.err;
+
+  // Output that cannot be written is an error too.
+  const Outcome full = run_program(kData + "traced.in.csv >/dev/full");
+  EXPECT_EQ(full.status, 2);
+  EXPECT_TRUE(full.err.ends_with(": cannot write the output\n")) << full.err;
+
+  const Outcome help = run_program("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--delimiter C"), std::string::npos);
+  EXPECT_EQ(run_program("--decimal=, '--delimiter=;' --cell-names " + kData + "decimal_comma.in.csv").out,
+            slurp(kData + "decimal_comma.out.csv"));
+}
+
+TEST(WorksheetBatchProgram, AnswersEachRowBeforeTheInputEnds) {
+  // Through pipes: the header and one row go in, and that row's figures
+  // come out while the input is still open.
+  int to_child[2];
+  int from_child[2];
+  ASSERT_EQ(pipe(to_child), 0);
+  ASSERT_EQ(pipe(from_child), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  for (const int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) {
+    posix_spawn_file_actions_addclose(&actions, fd);
+  }
+  char program[] = WORKSHEET_BATCH;
+  char option[] = "--cell-names";
+  char* argv[] = {program, option, nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, program, &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(to_child[0]);
+  close(from_child[1]);
+
+  const std::string rows = "Address,Edit3,Edit5,Edit1\nfirst,50,1000,4\n";
+  ASSERT_EQ(write(to_child[1], rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
+  std::string out;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::count(out.begin(), out.end(), '\n') < 2 && std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{from_child[0], POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    std::array<char, 4096> buffer{};
+    const ssize_t n = read(from_child[0], buffer.data(), buffer.size());
+    if (n <= 0) break;
+    out.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  close(to_child[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(from_child[0]);
+  ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+  EXPECT_EQ(out.substr(out.find('\n') + 1, 21), "first,50,200,1000,120");
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// --- the batch evaluation against worksheet-replay ---------------------------
+
+using Records = std::vector<std::vector<std::string>>;
+
+Records read_csv(const std::string& text, char delimiter) {
+  std::istringstream in(text);
+  csv::Reader reader(in, delimiter);
+  Records records;
+  std::vector<std::string> fields;
+  while (reader.read(fields)) records.push_back(fields);
+  return records;
+}
+
+std::string write_csv(const Records& records, char delimiter) {
+  std::ostringstream out;
+  csv::Writer writer(out, delimiter);
+  for (const auto& fields : records) writer.record(fields);
+  return out.str();
+}
+
+struct Batch {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Batch run_batch(const std::string& input, const batch::Options& options) {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  const int status = batch::run(in, out, err, options);
+  return {status, out.str(), err.str()};
+}
+
+// Properties with every input cell in play: plausible figures, texts that
+// are not numbers, zeros that guards stop and figures that overflow or
+// divide by zero, written with `separator`.
+Records generated_properties(int count, unsigned seed, const std::string& separator) {
+  std::vector<int> inputs;
+  for (const int cell : batch::tab_order_cells()) {
+    if (!engine::cell_read_only(cell)) inputs.push_back(cell);
+  }
+  std::mt19937 random(seed);
+  const std::vector<std::string> odd = {"abc", "0", "0.0", "-3", " 7", "1e3", "1e4000", "12.", "2,5", "2.5", "", "00"};
+  Records records(1);
+  for (const int cell : inputs) records[0].push_back(engine::cell_name(cell));
+  records[0].insert(records[0].begin() + 2, "Address");
+  for (int row = 0; row < count; ++row) {
+    std::vector<std::string> fields;
+    for (const int cell : inputs) {
+      std::string value;
+      switch (random() % 8) {
+        case 0: case 1: case 2: break;  // left empty
+        case 3: value = odd[random() % odd.size()]; break;
+        default:
+          value = std::to_string(1 + random() % (cell == 66 ? 400 : 3000));
+          if (random() % 3 == 0) value += separator + std::to_string(random() % 100);
+      }
+      fields.push_back(value);
+    }
+    fields.insert(fields.begin() + 2, "No. " + std::to_string(row) + ", \"quoted\"");
+    records.push_back(fields);
+  }
+  return records;
+}
+
+// The same properties as replay scripts, one per row: set in Tab order,
+// then dump. Returns for each row the 71 texts in Tab order and the reports.
+std::vector<std::vector<std::string>> replayed(const Records& input, const std::string& separator) {
+  std::vector<std::pair<int, std::size_t>> entries;  // tab position, column
+  const std::vector<int>& order = batch::tab_order_cells();
+  for (std::size_t column = 0; column < input[0].size(); ++column) {
+    if (const int cell = batch::cell_named(input[0][column])) {
+      entries.emplace_back(std::find(order.begin(), order.end(), cell) - order.begin(), column);
+    }
+  }
+  std::sort(entries.begin(), entries.end());
+  std::vector<std::vector<std::string>> rows;
+  for (std::size_t row = 1; row < input.size(); ++row) {
+    std::string script = "decimal " + separator + "\n";
+    for (const auto& [position, column] : entries) {
+      const std::string& value = input[row][column];
+      if (!value.empty()) script += "set " + engine::cell_name(order[static_cast<std::size_t>(position)]) + " " + value + "\n";
+    }
+    script += "dump\n";
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    EXPECT_EQ(replay::play(in, out, err), 0) << err.str();
+    std::vector<std::string> texts(engine::kLastCell + 1);
+    std::string reports, line;
+    std::istringstream lines(out.str());
+    while (std::getline(lines, line)) {
+      if (line.starts_with("! ")) {
+        reports += (reports.empty() ? "" : "\n") + line.substr(2);
+      } else {
+        const std::size_t equals = line.find('=');
+        texts[static_cast<std::size_t>(*engine::parse_cell_name(line.substr(0, equals)))] = line.substr(equals + 1);
+      }
+    }
+    std::vector<std::string> result;
+    for (const int cell : order) result.push_back(texts[static_cast<std::size_t>(cell)]);
+    result.push_back(reports);
+    rows.push_back(result);
+  }
+  return rows;
+}
+
+TEST(WorksheetBatch, AgreesWithReplayScriptsCellForCell) {
+  struct Set {
+    Records input;
+    std::string separator;
+  };
+  std::vector<Set> sets = {
+      {read_csv(slurp(std::string(BRACKWOOD_TEST_DATA) + "/../../examples/properties.csv"), ','), "."},
+      {generated_properties(150, 1, "."), "."},
+      {generated_properties(150, 2, ","), ","},
+  };
+  for (const Set& set : sets) {
+    batch::Options options;
+    options.decimal = set.separator;
+    options.cell_names = true;
+    const Batch batch_run = run_batch(write_csv(set.input, ','), options);
+    ASSERT_EQ(batch_run.status, 0) << batch_run.err;
+    const Records output = read_csv(batch_run.out, ',');
+    const auto expected = replayed(set.input, set.separator);
+    ASSERT_EQ(output.size(), set.input.size());
+    long reports = 0;
+    long loans = 0;
+    for (std::size_t row = 1; row < output.size(); ++row) {
+      const std::vector<std::string> figures(output[row].end() - engine::kCellCount - 1, output[row].end());
+      EXPECT_EQ(figures, expected[row - 1]) << "row " << row << " of " << write_csv({set.input[row]}, ',');
+      reports += !figures.back().empty();
+      loans += !output[row][output[row].size() - 5].empty();  // Payback / month
+    }
+    // The generated sets exercise the failures and the whole ripple down to
+    // the loan, not only the first steps.
+    if (set.input.size() > 100) {
+      EXPECT_GT(reports, 20);
+      EXPECT_GT(loans, 30);
+    }
+  }
+}
+
+TEST(WorksheetBatch, EachRowStartsFromAFreshWorksheet) {
+  // Row by row in one run, in the reverse order, and each row alone in a
+  // run of its own give the same figures: nothing of a row reaches the next.
+  const Records input = generated_properties(60, 3, ".");
+  const Batch all = run_batch(write_csv(input, ','), {});
+  Records reversed = {input[0]};
+  reversed.insert(reversed.end(), input.rbegin(), input.rend() - 1);
+  const Records forward = read_csv(all.out, ',');
+  const Records backward = read_csv(run_batch(write_csv(reversed, ','), {}).out, ',');
+  ASSERT_EQ(forward.size(), input.size());
+  ASSERT_EQ(backward.size(), input.size());
+  for (std::size_t row = 1; row < input.size(); ++row) {
+    EXPECT_EQ(forward[row], backward[input.size() - row]) << "row " << row;
+    const Records alone = read_csv(run_batch(write_csv({input[0], input[row]}, ','), {}).out, ',');
+    ASSERT_EQ(alone.size(), 2u);
+    EXPECT_EQ(forward[row], alone[1]) << "row " << row;
+  }
+}
+
+TEST(WorksheetBatch, HeaderNamesEveryCellOnceByEitherName) {
+  // The names the output header uses read back as the same cells, in any
+  // case and with blanks around them; no two cells share a name.
+  const Batch run = run_batch("Edit1\n", {});
+  const Records output = read_csv(run.out, ',');
+  ASSERT_EQ(output[0].size(), engine::kCellCount + 1u);
+  for (std::size_t i = 0; i < engine::kCellCount; ++i) {
+    const int cell = batch::tab_order_cells()[i];
+    std::string shouted = output[0][i];
+    for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(batch::cell_named(output[0][i]), cell) << output[0][i];
+    EXPECT_EQ(batch::cell_named(" \t" + shouted + " "), cell) << shouted;
+    EXPECT_EQ(batch::cell_named(engine::cell_name(cell)), cell);
+  }
+  for (const char* label : {"Edit0", "Edit72", "Edit072", "Address", "", "sq m./unit", "Loan  Amount"}) {
+    EXPECT_EQ(batch::cell_named(label), 0) << label;
+  }
+}
+
+}  // namespace

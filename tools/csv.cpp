@@ -1,0 +1,156 @@
+#include "tools/csv.h"
+
+namespace csv {
+
+Reader::Reader(std::istream& in, char delimiter) : source_(in.rdbuf()), delimiter_(delimiter) {}
+
+int Reader::peek() {
+  try {
+    const auto c = source_ ? source_->sgetc() : std::char_traits<char>::eof();
+    return c == std::char_traits<char>::eof() ? -1 : static_cast<unsigned char>(c);
+  } catch (const std::exception& e) {
+    throw Error(line_, 0, std::string("cannot read the input: ") + e.what());
+  }
+}
+
+bool Reader::read(std::vector<std::string>& fields) {
+  if (!started_) {
+    started_ = true;
+    // The byte-order mark EF BB BF. A start that only begins like it is data
+    // of the first field.
+    static constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+    while (lead_.size() < 3 && peek() == kMark[lead_.size()]) {
+      take();
+      lead_.push_back(static_cast<char>(kMark[lead_.size()]));
+    }
+    if (lead_.size() == 3) lead_.clear();
+  }
+  std::size_t count = 0;
+  while (!lead_.empty() || peek() != -1) {
+    if (read_record(fields, count)) {
+      fields.resize(count);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Reader::read_record(std::vector<std::string>& fields, std::size_t& count) {
+  record_line_ = line_;
+  count = 0;
+  for (;;) {
+    if (fields.size() <= count) fields.emplace_back();
+    std::string& field = fields[count];
+    field.clear();
+    ++count;
+    const long column = static_cast<long>(count);
+
+    if (!lead_.empty()) {
+      field = lead_;
+      lead_.clear();
+    } else if (peek() == '"') {
+      const long opened = line_;
+      take();
+      for (;;) {
+        const int c = peek();
+        if (c == -1) {
+          throw Error(opened, column, "the quoted field is not closed before the end of the input");
+        }
+        take();
+        if (c == '"') {
+          if (peek() != '"') break;
+          take();
+        } else if (c == '\n') {
+          ++line_;
+        }
+        field.push_back(static_cast<char>(c));
+      }
+      // After the closing quote the field ends.
+      const int c = peek();
+      if (c == -1) return true;
+      if (c == delimiter_) {
+        take();
+        continue;
+      }
+      if (c == '\n') {
+        take();
+        ++line_;
+        return true;
+      }
+      if (c == '\r') {
+        take();
+        if (peek() == '\n') {
+          take();
+          ++line_;
+          return true;
+        }
+      }
+      throw Error(line_, column, "a closing quote must be followed by the delimiter or the line end");
+    }
+
+    for (;;) {
+      const int c = peek();
+      if (c == -1) return true;
+      take();
+      if (c == delimiter_) break;
+      if (c == '\n') {
+        ++line_;
+        return count > 1 || !field.empty();
+      }
+      if (c == '\r' && peek() == '\n') {
+        take();
+        ++line_;
+        return count > 1 || !field.empty();
+      }
+      field.push_back(static_cast<char>(c));
+    }
+  }
+}
+
+void Writer::field(std::string_view text) {
+  if (fields_ > 0) record_.push_back(delimiter_);
+  ++fields_;
+  if (text.empty()) {
+    if (fields_ == 1) first_empty_ = true;
+    return;
+  }
+  // A byte-order mark at the very start of the output would be skipped.
+  bool quote = !started_ && fields_ == 1 && text.starts_with("\xEF\xBB\xBF");
+  for (const char c : text) {
+    if (c == delimiter_ || c == '"' || c == '\n' || c == '\r') {
+      quote = true;
+      break;
+    }
+  }
+  if (!quote) {
+    record_.append(text);
+    return;
+  }
+  record_.push_back('"');
+  for (const char c : text) {
+    if (c == '"') record_.push_back('"');
+    record_.push_back(c);
+  }
+  record_.push_back('"');
+}
+
+void Writer::end() {
+  // A record of one empty field would be an empty line, which is no record.
+  if (fields_ == 1 && first_empty_) record_ += "\"\"";
+  record_.push_back('\n');
+  if (out_->sputn(record_.data(), static_cast<std::streamsize>(record_.size())) !=
+      static_cast<std::streamsize>(record_.size())) {
+    failed_ = true;
+  }
+  record_.clear();
+  started_ = true;
+  fields_ = 0;
+  first_empty_ = false;
+}
+
+void Writer::record(std::span<const std::string> fields) {
+  for (const std::string& text : fields) field(text);
+  end();
+}
+
+}  // namespace csv

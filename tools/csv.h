@@ -1,0 +1,105 @@
+// Comma-separated values, read and written one record at a time.
+//
+// Reading (RFC 4180, with the usual relaxations):
+//   - fields are separated by the delimiter (',' unless told otherwise) and
+//     records end at LF or CRLF; the last record need not end with one;
+//   - a field that starts with '"' is quoted: it runs to the next lone '"',
+//     a doubled '""' inside it is one '"', and delimiters, CR and LF inside
+//     it are data. After the closing quote the field must end (delimiter,
+//     line end or end of input), or the input is malformed;
+//   - in a field that does not start with '"' every byte is data, a '"' and
+//     a lone CR included;
+//   - a UTF-8 byte-order mark at the very start is skipped;
+//   - an empty line (nothing between two line ends) is no record;
+//   - a quoted field still open at the end of the input is malformed.
+// Fields are bytes: nothing is trimmed, decoded or checked as UTF-8.
+// Memory holds one record, whatever the input's length; bytes are taken
+// from the stream's buffer as they arrive, so a record is delivered as soon
+// as its line end has been read.
+//
+// Writing: a field is quoted only where the reader needs it, that is when it
+// holds the delimiter, '"', CR or LF, when it is the only field of its
+// record and empty (an empty line would be no record), or when it would put
+// a byte-order mark at the start of the output. Records end with LF.
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <ostream>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace csv {
+
+// Malformed input, or input that cannot be read. `line` counts physical
+// lines from 1; `column` counts fields of the record from 1 (0: none).
+class Error : public std::runtime_error {
+ public:
+  Error(long line, long column, const std::string& message)
+      : std::runtime_error(message), line_(line), column_(column) {}
+  long line() const noexcept { return line_; }
+  long column() const noexcept { return column_; }
+
+ private:
+  long line_;
+  long column_;
+};
+
+class Reader {
+ public:
+  Reader(std::istream& in, char delimiter = ',');
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  // Reads the next record into `fields` (reusing its strings); false at the
+  // end of the input. Throws Error for malformed or unreadable input.
+  bool read(std::vector<std::string>& fields);
+
+  // The line on which the record last read starts.
+  long record_line() const { return record_line_; }
+
+ private:
+  // The next byte without taking it, or -1 at the end of the input.
+  int peek();
+  void take() { source_->sbumpc(); }
+  // Reads one record; false when it was an empty line.
+  bool read_record(std::vector<std::string>& fields, std::size_t& count);
+
+  std::streambuf* source_;
+  char delimiter_;
+  bool started_ = false;
+  std::string lead_;  // bytes at the start that began like a byte-order mark
+  long line_ = 1;
+  long record_line_ = 0;
+};
+
+class Writer {
+ public:
+  // Writes each record whole into the stream's buffer at its end; the
+  // stream's state is not touched, failed() tells whether any byte could
+  // not be written.
+  Writer(std::ostream& out, char delimiter = ',') : out_(out.rdbuf()), delimiter_(delimiter) {}
+
+  // Fields of one record, one at a time, then end().
+  void field(std::string_view text);
+  void end();
+
+  // A whole record.
+  void record(std::span<const std::string> fields);
+
+  bool failed() const { return failed_; }
+
+ private:
+  std::streambuf* out_;
+  std::string record_;       // the record being written
+  bool failed_ = false;
+  char delimiter_;
+  long fields_ = 0;          // fields written so far in this record
+  bool first_empty_ = false; // the first field was empty
+  bool started_ = false;     // a record has been written
+};
+
+}  // namespace csv
