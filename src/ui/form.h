@@ -87,6 +87,7 @@ class TForm1 : public QMainWindow {
   void fit_label_faces(const std::vector<PlacedLabel>& labels);
   void fit_label_face(const std::vector<PlacedLabel>& labels, bool large);
   void set_tab_order();
+  void show_results_as_results();
   void build_menu();
   QMenu* add_menu_item(const MenuItem& item, bool has_children, OpenMenu& open);
   static void set_access_keys(const std::vector<QAction*>& actions);
