@@ -1,6 +1,7 @@
 #include "ui/app.h"
 
 #include "engine/xfloat.h"
+#include "ui/screen_fit.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -19,6 +20,7 @@ std::unique_ptr<TForm1> start_application() {
   QGuiApplication::setWindowIcon(QIcon(":/icons/io.brackwood.Brackwood.svg"));
 
   auto form = std::make_unique<TForm1>();
+  fit_to_screen(*form);
   form->adjustSize();
   if (const QScreen* screen = form->screen()) {
     form->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, form->size(),
