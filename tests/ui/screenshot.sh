@@ -2,12 +2,14 @@
 # Takes the README's screenshot in a real X server: starts Xvfb (unless
 # DISPLAY is set), starts the calculator on the xcb platform, types the
 # traced example key by key into the real window, and saves the window.
-#   tests/ui/screenshot.sh BUILD_DIR OUTPUT.png
-# Needs xvfb, xdotool and imagemagick.
+#   tests/ui/screenshot.sh BUILD_DIR OUTPUT.png [PROGRAM]
+# PROGRAM is the calculator by default; BUILD_DIR/tests/dark_brackwood gives
+# the dark screenshot. Needs xvfb, xdotool and imagemagick.
 set -euo pipefail
 
 build=${1:?build directory}
 output=${2:?output file}
+program_file=${3:-$build/src/ui/brackwood}
 cd "$(dirname "$0")/../.."
 
 started_xvfb=
@@ -17,7 +19,7 @@ if [ -z "${DISPLAY:-}" ]; then
   started_xvfb=$!
   sleep 1
 fi
-QT_QPA_PLATFORM=xcb "$build/src/ui/brackwood" &
+QT_QPA_PLATFORM=xcb "$program_file" &
 program=$!
 cleanup() {
   kill "$program" 2>/dev/null || true
