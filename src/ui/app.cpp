@@ -1,5 +1,7 @@
 #include "ui/app.h"
 
+#include "ui/screen_fit.h"
+
 #include <QApplication>
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -91,6 +93,7 @@ std::unique_ptr<TForm1> start_application() {
   QGuiApplication::setWindowIcon(window_icon());
 
   auto form = std::make_unique<TForm1>();
+  fit_to_screen(*form);
   form->adjustSize();
   if (const QScreen* screen = form->screen()) {
     form->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, form->size(),

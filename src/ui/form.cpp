@@ -1,6 +1,9 @@
 #include "ui/form.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
@@ -11,7 +14,9 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
@@ -61,6 +66,39 @@ QStyle* group_box_style() {
 bool is_large(Face face) { return face != Face::Window; }
 
 QRect qrect(const Rect& r) { return {r.left, r.top, r.width, r.height}; }
+
+// A label without a caption has nothing to tell: without this, assistive
+// technology would name it after its group box, a second copy of the box's
+// caption.
+class CaptionOnlyLabel final : public QAccessibleWidget {
+ public:
+  explicit CaptionOnlyLabel(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+  QString text(QAccessible::Text kind) const override {
+    const QString caption = static_cast<const QLabel*>(widget())->text();
+    if (caption.isEmpty()) return {};
+    return kind == QAccessible::Name ? caption : QAccessibleWidget::text(kind);
+  }
+};
+
+QAccessibleInterface* empty_label_accessible(const QString& class_name, QObject* object) {
+  auto* label = class_name == QLatin1String("QLabel") ? qobject_cast<QLabel*>(object) : nullptr;
+  if (label == nullptr || !label->text().isEmpty()) return nullptr;
+  return new CaptionOnlyLabel(label);
+}
+
+// Tapping Alt alone puts the menu bar in keyboard mode with its first menu
+// marked, whatever the desktop's style says.
+class AltNavigationStyle final : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* answer) const override {
+    if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, answer);
+  }
+};
+
+constexpr const char* kMemoName = "User's notes";
 
 constexpr const char* kNoPrinterMessage = "There is no default printer currently selected";
 
@@ -152,12 +190,30 @@ void TForm1::build_layout() {
   }
   fit_label_faces(labels);
   set_tab_order();
+  show_results_as_results();
+}
+
+// The read-only cells take the window's colour as their base, as a form
+// shows computed values, so that the cells to type in stand out. Both come
+// from the current palette; the input cells keep theirs untouched.
+void TForm1::show_results_as_results() {
+  QPalette results = palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    results.setBrush(group, QPalette::Base, results.brush(group, QPalette::Window));
+  }
+  for (int number = engine::kFirstCell; number <= engine::kLastCell; ++number) {
+    if (engine::cell_read_only(number)) cell(number)->setPalette(results);
+  }
 }
 
 QWidget* TForm1::create_control(const Control& control, QWidget* parent, std::vector<PlacedLabel>& labels) {
   const QString caption = QString::fromStdString(displayed_caption(control.caption));
   switch (control.kind) {
     case ControlKind::Label: {
+      if (caption.isEmpty()) {
+        static const bool installed = (QAccessible::installFactory(empty_label_accessible), true);
+        (void)installed;
+      }
       auto* label = new QLabel(caption, parent);
       label->setTextFormat(Qt::PlainText);
       if (is_large(control.face)) label->setFont(face_font(control.face, kLargePixelSize));
@@ -175,6 +231,7 @@ QWidget* TForm1::create_control(const Control& control, QWidget* parent, std::ve
       const int number = *engine::parse_cell_name(control.name);
       edit->setReadOnly(engine::cell_read_only(number));
       edit->setAccessibleName(QString::fromStdString(accessible_cell_name(number)));
+      edit->setAccessibleDescription(QString::fromStdString(accessible_cell_description(number)));
       cells_.at(static_cast<std::size_t>(number)) = edit;
       return edit;
     }
@@ -184,6 +241,7 @@ QWidget* TForm1::create_control(const Control& control, QWidget* parent, std::ve
       memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       memo_->setTabChangesFocus(true);
+      memo_->setAccessibleName(QString::fromUtf8(kMemoName));
       return memo_;
     }
     case ControlKind::Button: {
@@ -255,6 +313,16 @@ void TForm1::build_menu() {
       open.back()->addAction(action);
     }
     if (has_children) open.push_back(action->menu());
+  }
+
+  // F10 opens the first menu, as on the common Linux desktops.
+  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  f10->setObjectName("MenuKey");
+  connect(f10, &QShortcut::activated, this, [bar] { bar->setActiveAction(bar->actions().constFirst()); });
+  if (bar->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, bar) == 0) {
+    auto* alt_navigation = new AltNavigationStyle(QApplication::style()->name());
+    alt_navigation->setParent(bar);
+    bar->setStyle(alt_navigation);
   }
 }
 
@@ -368,6 +436,7 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LocaleChange) apply_regional_settings();
+  if (event->type() == QEvent::PaletteChange) show_results_as_results();
   QMainWindow::changeEvent(event);
 }
 

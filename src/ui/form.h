@@ -84,6 +84,7 @@ class TForm1 : public QMainWindow {
   void fit_label_faces(const std::vector<PlacedLabel>& labels);
   void fit_label_face(const std::vector<PlacedLabel>& labels, bool large);
   void set_tab_order();
+  void show_results_as_results();
   void build_menu();
   static std::vector<QString> menu_texts(std::span<const MenuItem> items);
   QAction* create_menu_action(const MenuItem& item, const QString& text, bool has_children, QWidget* owner);

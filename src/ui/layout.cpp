@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/cells.h"
@@ -311,6 +312,36 @@ std::string accessible_cell_name(int cell) {
     name += ", row " + displayed_caption(find_control(control.row_label)->caption);
   }
   return name;
+}
+
+int cell_step_box(int cell) {
+  const Control& control = cell_control(cell);
+  if (control.box != 0) return control.box;
+  const Rect own = control.rect;
+  int nearest = 0;
+  int nearest_bottom = 0;
+  for (int box = 1; box < static_cast<int>(std::size(kBoxNames)); ++box) {
+    const Rect r = find_control(kBoxNames[box])->rect;
+    const bool in_column = r.left <= own.left && own.right() <= r.right();
+    if (!in_column) continue;
+    if (r.top <= own.top && own.bottom() <= r.bottom()) return box;
+    if (r.bottom() <= own.top && (nearest == 0 || r.bottom() > nearest_bottom)) {
+      nearest = box;
+      nearest_bottom = r.bottom();
+    }
+  }
+  if (nearest == 0) throw std::logic_error("layout: no step for " + std::string(control.name));
+  return nearest;
+}
+
+std::string accessible_cell_description(int cell) {
+  // The captions end in their step: "Loan Payment    Step 5".
+  const std::string caption = displayed_caption(find_control(kBoxNames[cell_step_box(cell)])->caption);
+  const std::size_t step = caption.rfind("Step ");
+  if (step == std::string::npos) throw std::logic_error("layout: a box caption without its step: " + caption);
+  std::string title = caption.substr(0, step);
+  while (!title.empty() && title.back() == ' ') title.pop_back();
+  return caption.substr(step) + ": " + title;
 }
 
 }  // namespace ui

@@ -90,4 +90,14 @@ std::string displayed_caption(std::string_view stored);
 // the column heading with the row ("sq m./unit, row 1").
 std::string accessible_cell_name(int cell);
 
+// The group box whose step a cell belongs to (1..6): the box that holds it,
+// or for a cell on the window the box that it lies in (Edit1, Edit12 and
+// Edit13 over box 1) or right below in the same column (Edit55, the yearly
+// total under the expenses of box 2).
+int cell_step_box(int cell);
+
+// What a screen reader tells of a cell besides its name: its step, as the
+// box's caption says it ("Step 5: Loan Payment").
+std::string accessible_cell_description(int cell);
+
 }  // namespace ui

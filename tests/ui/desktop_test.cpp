@@ -1,0 +1,157 @@
+// What a user of today's desktops meets first: result cells that look like
+// results in any palette, F10 and a tap of Alt for the menu, and what
+// assistive technology is told of the cells, the memo and the empty label.
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <map>
+
+#include "engine/cells.h"
+#include "tests/ui/form_fixture.h"
+
+namespace {
+
+QString accessible_text(QObject* object, QAccessible::Text kind) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+  return accessible != nullptr ? accessible->text(kind) : QStringLiteral("<none>");
+}
+
+// The colour painted in the middle of a cell, away from its frame and text.
+QColor painted_base(QLineEdit* edit) {
+  const QImage image = edit->grab().toImage();
+  return image.pixelColor(image.width() - 4, image.height() / 2);
+}
+
+QPalette dark_palette() {
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+  dark.setColor(QPalette::WindowText, Qt::white);
+  dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+  dark.setColor(QPalette::Text, Qt::white);
+  dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::ButtonText, Qt::white);
+  return dark;
+}
+
+}  // namespace
+
+class DesktopTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  // Read-only cells are drawn on the window's colour, input cells on the
+  // base colour, in the light palette and after a switch to a dark one.
+  void results_look_like_results() {
+    const QPalette light = QApplication::palette();
+    uitest::ShownForm shown;
+    ui::TForm1& form = shown.form;
+    for (const QPalette& palette : {light, dark_palette()}) {
+      QApplication::setPalette(palette);
+      QCoreApplication::processEvents();  // the widgets take the new palette from a posted event
+      QVERIFY(palette.color(QPalette::Window) != palette.color(QPalette::Base));
+      int results = 0;
+      for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
+        QLineEdit* edit = form.cell(cell);
+        const QString name = edit->objectName();
+        if (engine::cell_read_only(cell)) {
+          ++results;
+          QCOMPARE(edit->palette().color(QPalette::Base), palette.color(QPalette::Window));
+          QCOMPARE(edit->palette().color(QPalette::Disabled, QPalette::Base),
+                   palette.color(QPalette::Disabled, QPalette::Window));
+          QVERIFY2(painted_base(edit) == palette.color(QPalette::Window), qPrintable(name));
+        } else {
+          // An input cell's palette is the window's own, set on nothing.
+          QVERIFY2(!edit->palette().isBrushSet(QPalette::Active, QPalette::Base), qPrintable(name));
+          QCOMPARE(edit->palette().color(QPalette::Base), palette.color(QPalette::Base));
+          QVERIFY2(painted_base(edit) == palette.color(QPalette::Base), qPrintable(name));
+        }
+      }
+      QCOMPARE(results, 32);
+    }
+    QApplication::setPalette(light);
+  }
+
+  void f10_opens_the_first_menu() {
+    uitest::ShownForm shown;
+    QMenuBar* bar = shown.form.menuBar();
+    QTest::keyClick(shown.form.cell(3), Qt::Key_F10);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(popup != nullptr);
+    QCOMPARE(popup->objectName(), QStringLiteral("Main1"));
+    QCOMPARE(bar->activeAction(), bar->actions().constFirst());
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : bar, Qt::Key_Escape);
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+    // F10 typed no text into the cell.
+    QVERIFY(shown.form.cell(3)->text().isEmpty());
+  }
+
+  // Tapping Alt marks the first menu without opening it; a second tap
+  // leaves the menu bar. Alt held for an access key opens nothing extra.
+  void alt_tap_shows_the_menu_focus() {
+    uitest::ShownForm shown;
+    QMenuBar* bar = shown.form.menuBar();
+    QTest::keyClick(shown.form.cell(3), Qt::Key_Alt, Qt::AltModifier);
+    QCOMPARE(bar->activeAction(), bar->actions().constFirst());
+    QVERIFY(bar->hasFocus());
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+    QTest::keyClick(bar, Qt::Key_Alt, Qt::AltModifier);
+    QVERIFY(bar->activeAction() == nullptr);
+    QCOMPARE(QApplication::focusWidget(), shown.form.cell(3));
+  }
+
+  void cells_name_their_step() {
+    uitest::ShownForm shown;
+    const QRegularExpression step(QStringLiteral("^Step ([1-6]): \\S"));
+    std::map<int, int> per_step;
+    for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
+      QLineEdit* edit = shown.form.cell(cell);
+      const QString description = accessible_text(edit, QAccessible::Description);
+      QCOMPARE(description, edit->accessibleDescription());
+      const auto match = step.match(description);
+      QVERIFY2(match.hasMatch(), qPrintable(edit->objectName() + ": " + description));
+      ++per_step[match.captured(1).toInt()];
+      QCOMPARE(accessible_text(edit, QAccessible::Name), edit->accessibleName());
+    }
+    // The grid of Step 1 with its TOTAL row, the expenses with their yearly
+    // total, then the boxes of Steps 3 to 6.
+    QCOMPARE(per_step, (std::map<int, int>{{1, 45}, {2, 10}, {3, 4}, {4, 3}, {5, 7}, {6, 2}}));
+
+    const std::map<int, QString> examples = {
+        {1, "Step 1: Property income"},           // on the window, over box 1
+        {47, "Step 1: Property income"},
+        {10, "Step 2: Average Expenses per unit / year"},
+        {55, "Step 2: Average Expenses per unit / year"},  // on the window, under box 2
+        {59, "Step 3: Nett Income / year"},
+        {62, "Step 4: Purchase Price"},
+        {67, "Step 5: Loan Payment"},
+        {70, "Step 6: Profit and cash on cash return"},
+    };
+    for (const auto& [cell, description] : examples) {
+      QCOMPARE(shown.form.cell(cell)->accessibleDescription(), description);
+    }
+  }
+
+  void memo_and_empty_label() {
+    uitest::ShownForm shown;
+    QCOMPARE(accessible_text(shown.form.memo(), QAccessible::Name), QStringLiteral("User's notes"));
+    QCOMPARE(accessible_text(shown.form.memo(), QAccessible::Value),
+             QStringLiteral("User's Notes - Estate name, Owner's particulars etc...."));
+
+    auto* empty = shown.form.client()->findChild<QLabel*>("Label26");
+    for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value}) {
+      QCOMPARE(accessible_text(empty, kind), QString());
+    }
+    // Labels with a caption keep it as their name.
+    auto* named = shown.form.client()->findChild<QLabel*>("Label17");
+    QCOMPARE(accessible_text(named, QAccessible::Name), QStringLiteral("Repairs&Maintenance"));
+  }
+};
+
+QTEST_MAIN(DesktopTest)
+#include "desktop_test.moc"
