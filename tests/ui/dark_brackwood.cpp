@@ -1,6 +1,6 @@
 // The calculator started as its main starts it, under the Fusion style with
 // a dark palette, as a dark desktop theme would give it. For the README's
-// dark screenshot (tests/ui/screenshot.sh); the program itself sets no
+// dark screenshot (scripts/screenshot); the program itself sets no
 // palette.
 #include <QApplication>
 #include <QPalette>
