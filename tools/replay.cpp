@@ -23,7 +23,6 @@ class Player::OutReporter : public engine::Reporter {
 Player::Player(std::ostream& out) : out_(out), reporter_(std::make_unique<OutReporter>(out)) {
   // Start-up: the layout's texts, then two clearing passes before the
   // window is shown; from then on failures are reported.
-  engine::set_floating_point_environment();
   calc::bind_worksheet(sheet_);
   sheet_.load_layout_texts();
   sheet_.ClearAllCells();

@@ -1,7 +1,5 @@
 #include "ui/app.h"
 
-#include "engine/xfloat.h"
-
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
@@ -10,9 +8,6 @@
 namespace ui {
 
 std::unique_ptr<TForm1> start_application() {
-  // The application object and its plug-ins are loaded: from here on the
-  // worksheet computes under its own floating-point control word.
-  engine::set_floating_point_environment();
   // No application name or display name is set: the message boxes carry the
   // program file's name as their caption.
   QGuiApplication::setDesktopFileName("io.brackwood.Brackwood");
