@@ -76,7 +76,9 @@ Parts parts_of(ext v) {
   return p;
 }
 
-ext quiet_nan() { return std::numeric_limits<ext>::quiet_NaN(); }
+// The NaN that an operation without a defined result gives: negative, as
+// the x87 format's default.
+ext quiet_nan() { return ext::from_fields(true, 0x7FFF, 0xC000000000000000ULL); }
 ext infinity(bool negative) { return ext::from_fields(negative, 0x7FFF, kIntegerBit); }
 
 // A NaN operand gives that NaN (made quiet); of two, the one with the
