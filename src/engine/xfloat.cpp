@@ -58,14 +58,14 @@ using xfloat_detail::u128;
 constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
 
 // A finite non-zero value as (-1)^negative m 2^exp2 with bit 63 of m set.
-struct Parts {
+struct Unpacked {
   bool negative;
   int exp2;
   std::uint64_t m;
 };
 
-Parts parts_of(ext v) {
-  Parts p{v.negative(), 0, v.significand()};
+Unpacked unpack(ext v) {
+  Unpacked p{v.negative(), 0, v.significand()};
   // A denormal's significand stands for multiples of 2^-16445, as that of
   // an extended value with biased exponent 1.
   const int biased = v.biased_exponent() == 0 ? 1 : static_cast<int>(v.biased_exponent());
@@ -104,8 +104,8 @@ ext add_signed(ext a, ext b, bool b_negative) {
   }
   if (a.is_zero()) return ext::from_fields(b_negative, b.biased_exponent(), b.significand());
 
-  Parts x = parts_of(a);
-  Parts y = parts_of(b);
+  Unpacked x = unpack(a);
+  Unpacked y = unpack(b);
   y.negative = b_negative;
   if (x.exp2 < y.exp2 || (x.exp2 == y.exp2 && x.m < y.m)) std::swap(x, y);
   // |x| >= |y|. Both significands at bits 125..62, two bits of headroom for
@@ -132,8 +132,8 @@ ext operator*(ext a, ext b) noexcept {
     return infinity(negative);
   }
   if (a.is_zero() || b.is_zero()) return ext::from_fields(negative, 0, 0);
-  const Parts x = parts_of(a);
-  const Parts y = parts_of(b);
+  const Unpacked x = unpack(a);
+  const Unpacked y = unpack(b);
   return round_to_extended(negative, x.exp2 + y.exp2, u128{x.m} * y.m);
 }
 
@@ -144,8 +144,8 @@ ext operator/(ext a, ext b) noexcept {
   if (b.is_infinite()) return ext::from_fields(negative, 0, 0);
   if (b.is_zero()) return a.is_zero() ? quiet_nan() : infinity(negative);
   if (a.is_zero()) return ext::from_fields(negative, 0, 0);
-  const Parts x = parts_of(a);
-  const Parts y = parts_of(b);
+  const Unpacked x = unpack(a);
+  const Unpacked y = unpack(b);
   // x.m 2^64 / y.m in two steps of 64 quotient bits each: q1 (65 bits at
   // most) and q2, then the remainder as a sticky bit.
   const u128 numerator = u128{x.m} << 64;
@@ -163,7 +163,7 @@ double nearest_double(ext v) noexcept {
   if (v.is_nan()) return std::bit_cast<double>(sign | 0x7FF8000000000000ULL | ((v.significand() << 2) >> 13));
   if (v.is_infinite()) return std::bit_cast<double>(sign | 0x7FF0000000000000ULL);
   if (v.is_zero()) return std::bit_cast<double>(sign);
-  const Parts p = parts_of(v);
+  const Unpacked p = unpack(v);
   // |v| = m 2^exp2 with 2^63 <= m < 2^64, so 2^e <= |v| < 2^(e+1).
   const int e = p.exp2 + 63;
   if (e > 1023) return std::bit_cast<double>(sign | 0x7FF0000000000000ULL);
@@ -266,7 +266,7 @@ void set_exactly(mpfr_ptr out, ext v) {
     mpfr_set_zero(out, v.negative() ? -1 : 1);
     return;
   }
-  const Parts p = parts_of(v);
+  const Unpacked p = unpack(v);
   mpfr_set_uj_2exp(out, p.m, p.exp2, MPFR_RNDN);  // exact: out has 64 bits or more
   if (p.negative) mpfr_neg(out, out, MPFR_RNDN);
 }
@@ -317,7 +317,7 @@ bool round_if_decided(mpfr_ptr a, mpfr_prec_t precision, long bits, ext& out) {
 
 // log2 of x = 2^k exactly, or nothing.
 bool exact_log2(ext x, std::int64_t& k) {
-  const Parts p = parts_of(x);
+  const Unpacked p = unpack(x);
   if (p.m != kIntegerBit) return false;
   k = p.exp2 + 63;
   return true;
@@ -330,7 +330,7 @@ ext y_log2_x(ext y, ext x) {
   if (exact_log2(x, k)) {
     // y k: at most 64 + 15 bits, rounded once.
     if (k == 0 || y.is_zero()) return ext::from_fields(y.negative() != (k < 0), 0, 0);
-    const Parts py = parts_of(y);
+    const Unpacked py = unpack(y);
     const u128 product = u128{py.m} * static_cast<std::uint64_t>(k < 0 ? -k : k);
     return round_to_extended(py.negative != (k < 0), py.exp2, product);
   }
@@ -367,15 +367,41 @@ ext two_to_the_f_minus_one(ext f) {
 // ---------------------------------------------------------------------------
 // The logarithm and the exponential.
 
+namespace {
+
+// The last argument and result of a pure function. A keystroke recomputes
+// the loan step more than once with the same interest and term, and the
+// correctly rounded steps cost microseconds where the rest costs
+// nanoseconds; one entry per thread spares the repeats.
+struct LastResult {
+  bool valid = false;
+  ext argument;
+  ext result;
+  bool holds(ext v) const { return valid && same_bits(argument, v); }
+  ext keep(ext v, ext r) {
+    valid = true;
+    argument = v;
+    result = r;
+    return r;
+  }
+};
+
+thread_local LastResult last_ln;
+thread_local LastResult last_exp;
+
+}  // namespace
+
 ext ln(ext v) {
   if (v.is_zero()) throw_division_by_zero();  // either sign
   if (v.negative() || v.is_nan()) throw_invalid_operation();
   if (v.is_infinite()) return v;
-  return y_log2_x(kLn2, v);
+  if (last_ln.holds(v)) return last_ln.result;
+  return last_ln.keep(v, y_log2_x(kLn2, v));
 }
 
 ext exp(ext v) {
   if (v.is_nan()) throw_invalid_operation();
+  if (last_exp.holds(v)) return last_exp.result;
   // 1. t = v log2 e, rounded to extended. Its overflow (|v| beyond about
   //    8E4931) is an overflow failure of the multiplication, whatever the
   //    sign.
@@ -394,10 +420,10 @@ ext exp(ext v) {
   //    whatever r is, so i is bounded before it becomes an int.
   const ext bound = 40000;
   const int scale = i > bound ? 40000 : i < -bound ? -40000 : static_cast<int>(nearest_double(i));
-  const Parts p = parts_of(r);
+  const Unpacked p = unpack(r);
   const ext result = round_to_extended(p.negative, p.exp2 + scale, p.m);
   if (!result.is_finite()) throw_overflow();
-  return result;
+  return last_exp.keep(v, result);
 }
 
 }  // namespace engine

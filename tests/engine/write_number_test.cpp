@@ -62,7 +62,8 @@ TEST(WriteNumber, ReferenceTable) {
           {1.5e300L, "1.5E300"},
       },
       ".");
-  // The same figures as doubles, as the calculation Parts hand them over.
+  // The same figures as doubles, as the worksheet's steps hand them over
+  // after rounding "as a double".
   check_rows({{0.05, "0.05"}, {0.0001, "0.0001"}, {0.00001, "1E-5"}, {0.000012345, "1.2345E-5"},
               {1.5e300, "1.5E300"}, {1234.5, "1234.5"}},
              ".");
