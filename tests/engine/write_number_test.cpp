@@ -202,8 +202,10 @@ TEST(WriteNumber, AgreesWithCorrectRoundingAwayFromTies) {
       if (!std::isfinite(d) || std::fabs(d) < 1e-300) continue;
       value = d;
     } else {
-      value = std::ldexp(static_cast<long double>(random() | (std::uint64_t{1} << 63)) * 0x1p-63L,
-                         static_cast<int>(random() % 32000) - 16000);
+      // The exponent is drawn first, then the significand, on every compiler.
+      const int exponent = static_cast<int>(random() % 32000) - 16000;
+      const std::uint64_t significand = random() | (std::uint64_t{1} << 63);
+      value = std::ldexp(static_cast<long double>(significand) * 0x1p-63L, exponent);
     }
     char exact[64];
     std::snprintf(exact, sizeof exact, "%.24Le", ext_testing::to_long_double(abs(value)));  // d.ddd...e+XX
