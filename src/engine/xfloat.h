@@ -30,6 +30,9 @@
 
 namespace engine {
 
+// Conversions from and to double work on its bits.
+static_assert(std::numeric_limits<double>::is_iec559, "double must be IEEE 754 binary64");
+
 class ext {
  public:
   constexpr ext() noexcept = default;  // +0
