@@ -7,6 +7,7 @@
 // exponents. "per_conversion" is the time of one conversion.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -39,8 +40,22 @@ const std::vector<std::string>& texts() {
 std::vector<ext> values() {
   std::vector<ext> all;
   for (const std::string& text : texts()) all.push_back(*engine::parse_number(text, "."));
-  // Results of double arithmetic, as the calculation Parts round them.
+  // Results of double arithmetic, as the worksheet's steps round them "as
+  // a double".
   for (int i = 1; i <= 16; ++i) all.push_back(static_cast<double>(100000 + 37 * i) / (3 + i));
+  return all;
+}
+
+// The same values as long doubles for snprintf (exact: the x87 format and
+// binary128 hold every extended value).
+std::vector<long double> long_doubles() {
+  std::vector<long double> all;
+  for (ext v : values()) {
+    const unsigned biased = v.biased_exponent() == 0 ? 1 : v.biased_exponent();
+    const long double magnitude =
+        std::ldexp(static_cast<long double>(v.significand()), static_cast<int>(biased) - 16383 - 63);
+    all.push_back(v.negative() ? -magnitude : magnitude);
+  }
   return all;
 }
 
@@ -66,7 +81,7 @@ void BM_Read_strtold(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& text : in) {
       char* end = nullptr;
-      ext v = std::strtold(text.c_str(), &end);
+      long double v = std::strtold(text.c_str(), &end);
       benchmark::DoNotOptimize(v);
       benchmark::DoNotOptimize(end);
     }
@@ -102,10 +117,10 @@ void BM_Write_Brackwood_buffer(benchmark::State& state) {
 BENCHMARK(BM_Write_Brackwood_buffer);
 
 void BM_Write_snprintf(benchmark::State& state) {
-  const std::vector<ext> in = values();
+  const std::vector<long double> in = long_doubles();
   char buffer[64];
   for (auto _ : state) {
-    for (ext v : in) {
+    for (long double v : in) {
       int n = std::snprintf(buffer, sizeof buffer, "%.15Lg", v);
       benchmark::DoNotOptimize(n);
       benchmark::ClobberMemory();
@@ -117,9 +132,9 @@ BENCHMARK(BM_Write_snprintf);
 
 // snprintf into a std::string, the form the cells take.
 void BM_Write_snprintf_string(benchmark::State& state) {
-  const std::vector<ext> in = values();
+  const std::vector<long double> in = long_doubles();
   for (auto _ : state) {
-    for (ext v : in) {
+    for (long double v : in) {
       char buffer[64];
       int n = std::snprintf(buffer, sizeof buffer, "%.15Lg", v);
       std::string text(buffer, static_cast<std::size_t>(n));

@@ -10,6 +10,7 @@
 #include "fuzz/harness.h"
 #include "fuzz/oracle.h"
 #include "fuzz/worksheet_check.h"
+#include "tests/x87/x87_oracle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -18,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string where = "reading " + harness::shown(text) + " with separator " + harness::shown(separator);
 
   const check::FpControl fp = check::fp_control();
-  const std::optional<long double> got = engine::parse_number(text, separator);
+  const std::optional<engine::ext> parsed = engine::parse_number(text, separator);
+  const std::optional<long double> got =
+      parsed ? std::optional<long double>(x87::to_long_double(*parsed)) : std::nullopt;
   if (check::fp_control() != fp) harness::broken(where + ": the floating-point control state changed");
   const std::optional<long double> want = oracle::read_number(text, separator);
 
@@ -32,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   try {
-    const long double value = engine::read_number(text, separator);
+    const long double value = x87::to_long_double(engine::read_number(text, separator));
     if (!got) harness::broken(where + ": read_number accepted what parse_number rejects");
     if (!oracle::same(value, *got)) harness::broken(where + ": read_number and parse_number differ");
   } catch (const engine::Failure& failure) {

@@ -22,6 +22,7 @@
 #include "fuzz/harness.h"
 #include "fuzz/oracle.h"
 #include "fuzz/worksheet_check.h"
+#include "tests/x87/x87_oracle.h"
 
 namespace {
 
@@ -91,7 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!zero_text) harness::broken(where + ": zero or denormal written as " + shown);
     return 0;
   }
-  const std::optional<long double> back = engine::parse_number(text, separator);
+  const std::optional<engine::ext> read_back = engine::parse_number(text, separator);
+  const std::optional<long double> back =
+      read_back ? std::optional<long double>(x87::to_long_double(*read_back)) : std::nullopt;
   if (!back) {
     // Only the rounding up of the very largest values leaves the range.
     if (std::fabs(v) < LDBL_MAX * (1 - 5e-15L)) harness::broken(where + ": " + shown + " does not read back");

@@ -66,7 +66,9 @@ F3 = [round_ext(Fraction(10) ** (512 * k)) for k in range(10)]
 
 
 def scale(x, n):
-    """Step 9 of reading a number: None when a product is beyond range."""
+    """The scaling of reading a number (and of writing one): x times 10^n by
+    the factors F1, F2, F3, or divided by them for n < 0, each result
+    rounded to extended; None when a product is beyond range."""
     if n > 0:
         factors = [F1[n % 32], F2[(n // 32) % 16], F3[n // 512]]
         first = True

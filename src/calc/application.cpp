@@ -3,12 +3,10 @@
 #include <string>
 
 #include "calc/worksheet.h"
-#include "engine/xfloat.h"
 
 namespace calc {
 
 Application::Application(const Binder& bind) {
-  engine::set_floating_point_environment();
   if (bind) {
     bind(sheet_);
   } else {

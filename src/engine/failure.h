@@ -12,7 +12,6 @@ enum class FailureKind {
   DivisionByZero,    // "Floating point division by zero"
   InvalidOperation,  // "Invalid floating point operation"
   Overflow,          // "Floating point overflow"
-  Other,             // any other failure with its own message
 };
 
 class Failure : public std::exception {

@@ -1,15 +1,16 @@
 // Reading and writing numbers, step by step as the rules in number_text.h state them.
 //
-// All arithmetic below is x87 extended arithmetic (`ext`), each operation
-// rounded to extended with ties to even, exactly as the rules prescribe; the
-// powers of ten are the generated nearest extended values (pow10_table.h).
-// Nothing here throws except read_number and read_integer, nothing allocates
-// except the std::string that write_number returns, and nothing touches the
-// floating-point environment: overflow and underflow are seen in the values
-// (an infinite product rejects a text; a tiny one is simply denormal or 0).
+// All arithmetic below is extended arithmetic (`ext`, engine/xfloat.h), each
+// operation rounded to extended with ties to even, exactly as the rules
+// prescribe; the powers of ten are the generated nearest extended values
+// (pow10_table.h). Nothing here throws except read_number and read_integer,
+// and nothing allocates except the std::string that write_number returns:
+// overflow and underflow are seen in the values (an infinite product rejects
+// a text; a tiny one is simply denormal or 0).
 #include "engine/number_text.h"
 
 #include <cstring>
+#include <limits>
 
 #include "engine/failure.h"
 #include "engine/pow10_table.h"
@@ -36,9 +37,10 @@ bool starts_with(const char* p, const char* end, std::string_view s) {
   return static_cast<std::size_t>(end - p) >= s.size() && std::memcmp(p, s.data(), s.size()) == 0;
 }
 
-// Step 9 of reading a number, also step 2 of writing one: x times 10^n for
-// n > 0, x divided by 10^-n for n < 0, by the factors F1, F2, F3 in that
-// order, each product or quotient rounded to extended. |n| < 5120 here.
+// The scaling of reading a number, which writing one uses for its leading
+// digits too: x times 10^n for n > 0, x divided by 10^-n for n < 0, by the
+// factors F1, F2, F3 in that order, each product or quotient rounded to
+// extended. |n| < 5120 here.
 ext scale_by_power_of_ten(ext x, long n) {
   using pow10::F1;
   using pow10::F2;
@@ -57,34 +59,17 @@ ext scale_by_power_of_ten(ext x, long n) {
   return x;
 }
 
-// The raw fields of an extended value.
-struct ExtBits {
-  std::uint64_t significand;  // with the explicit integer bit
-  unsigned biased_exponent;   // 0..32767
-  bool negative;
-};
-
-ExtBits bits_of(ext v) {
-  unsigned char bytes[sizeof(ext)];
-  std::memcpy(bytes, &v, sizeof(ext));
-  ExtBits bits;
-  std::memcpy(&bits.significand, bytes, 8);
-  unsigned sign_exponent = static_cast<unsigned>(bytes[8]) | (static_cast<unsigned>(bytes[9]) << 8);
-  bits.biased_exponent = sign_exponent & 0x7FFFu;
-  bits.negative = (sign_exponent & 0x8000u) != 0;
-  return bits;
+// x (0 <= x < 2^63) rounded to an unsigned integer, ties to even: adding
+// 2^63 lands in [2^63, 2^64), where the extended spacing is 1, so the
+// addition itself rounds to the integer, and the significand is then 2^63
+// plus it.
+std::uint64_t round_to_uint64(ext x) {
+  const ext shifted = x + ext(0x1p63);
+  return shifted.significand() - (std::uint64_t{1} << 63);
 }
 
-// x (0 <= x < 2^63) rounded to an integer, ties to even: adding 2^63 lands
-// in [2^63, 2^64), where the extended spacing is 1, so the addition itself
-// rounds to the integer, and the significand is then 2^63 plus it.
-std::uint64_t round_to_integer(ext x) {
-  ext shifted = x + 0x1p63L;
-  return bits_of(shifted).significand - (std::uint64_t{1} << 63);
-}
-
-// Steps 1 and 2 of both readers: skips blanks (the space character only),
-// then takes a "+" or "-" sign; returns whether it was "-".
+// The start of both readers: skips blanks (the space character only), then
+// takes a "+" or "-" sign; returns whether it was "-".
 bool skip_blanks_and_sign(const char*& p, const char* end) {
   while (p != end && *p == ' ') ++p;
   if (p == end || (*p != '+' && *p != '-')) return false;
@@ -101,10 +86,10 @@ std::optional<ext> parse_number(std::string_view text, std::string_view separato
   const char* p = text.data();
   const char* const end = p + text.size();
 
-  // 1 and 2. Blanks, then the sign.
+  // Blanks, then the sign.
   const bool negative = skip_blanks_and_sign(p, end);
 
-  // 3 and 7. The digits, before and after the separator, form M: starting
+  // The mantissa. The digits, before and after the separator, form M: starting
   // from 0, M = M x 10 + digit, each operation rounded to extended. While M
   // stays below 10^18 this is exact and an integer does it; from then on the
   // extended operations do it.
@@ -118,11 +103,11 @@ std::optional<ext> parse_number(std::string_view text, std::string_view separato
         m_small = m_small * 10 + static_cast<std::uint64_t>(d);
         return;
       }
-      m_big = static_cast<ext>(static_cast<std::int64_t>(m_small));
+      m_big = ext::from_unsigned(m_small);
       big = true;
     }
     m_big = m_big * 10;
-    m_big = m_big + static_cast<ext>(d);
+    m_big = m_big + ext(d);
   };
 
   bool took = false;
@@ -141,7 +126,7 @@ std::optional<ext> parse_number(std::string_view text, std::string_view separato
   }
   if (!took) return std::nullopt;
 
-  // 4. The exponent: digits are taken while the exponent read so far is
+  // The exponent: digits are taken while the exponent read so far is
   // below 500, so it never exceeds 4999.
   long exponent = 0;
   if (p != end && (*p == 'E' || *p == 'e')) {
@@ -155,26 +140,26 @@ std::optional<ext> parse_number(std::string_view text, std::string_view separato
     if (exponent_negative) exponent = -exponent;
   }
 
-  // 5 and 6. Trailing blanks, and nothing else.
+  // Trailing blanks, and nothing else.
   while (p != end && *p == ' ') ++p;
   if (p != end) return std::nullopt;
 
-  // 11 (for M): M beyond the extended range rejects the text.
-  ext m = big ? m_big : static_cast<ext>(static_cast<std::int64_t>(m_small));
+  // The range: M beyond the extended range rejects the text.
+  ext m = big ? m_big : ext::from_unsigned(m_small);
   if (big && m_big > std::numeric_limits<ext>::max()) return std::nullopt;
 
-  // 8 and 9. n = exponent - digits after the separator; scale by 10^n.
+  // The scaling: n = exponent - digits after the separator; M times 10^n.
   long n = exponent - fraction_digits;
   ext value;
   if (n <= -5120) {
     value = 0;
   } else {
     value = scale_by_power_of_ten(m, n);
-    // 11. A product beyond the extended range rejects the text.
+    // The range: a product beyond the extended range rejects the text.
     if (value > std::numeric_limits<ext>::max()) return std::nullopt;
   }
 
-  // 10. A "-" sign negates, so "-0" is a negative zero.
+  // The sign: a "-" negates, so "-0" is a negative zero.
   return negative ? -value : value;
 }
 
@@ -191,11 +176,11 @@ std::optional<std::int32_t> parse_integer(std::string_view text) noexcept {
   const char* p = text.data();
   const char* const end = p + text.size();
 
-  // 1 and 2. Blanks, then the sign.
+  // Blanks, then the sign.
   const bool negative = skip_blanks_and_sign(p, end);
   if (p == end) return std::nullopt;
 
-  // 3. Hexadecimal after "$", "x", "X", "0x" or "0X": up to FFFFFFFF, taken
+  // Hexadecimal after "$", "x", "X", "0x" or "0X": up to FFFFFFFF, taken
   // as two's complement; "-" negates modulo 2^32.
   bool hexadecimal = false;
   if (*p == '$' || *p == 'x' || *p == 'X') {
@@ -228,7 +213,7 @@ std::optional<std::int32_t> parse_integer(std::string_view text) noexcept {
     return static_cast<std::int32_t>(bits);
   }
 
-  // 4 and 5. Decimal digits and nothing after them: 0..2147483647, or
+  // Decimal digits and nothing after them: 0..2147483647, or
   // -2147483648..0 after "-".
   std::uint64_t limit = negative ? 2147483648u : 2147483647u;
   std::uint64_t value = 0;
@@ -280,32 +265,29 @@ char* put(char* out, std::string_view s) {
 
 // |v| scaled by 10^(18 - e) and rounded to an integer, ties to even.
 std::uint64_t leading_digits(ext magnitude, int e) {
-  return round_to_integer(scale_by_power_of_ten(magnitude, 18 - e));
+  return round_to_uint64(scale_by_power_of_ten(magnitude, 18 - e));
 }
 
 }  // namespace
 
 std::size_t write_number_to(char* const out, ext value, std::string_view separator) noexcept {
   const std::string_view sep = effective_separator(separator);
-  const ExtBits bits = bits_of(value);
   char* o = out;
 
-  // 1. Zero of either sign and every magnitude below the smallest normal.
-  if (bits.biased_exponent == 0) {
+  // Zero: zero of either sign and every magnitude below the smallest normal.
+  if (value.biased_exponent() == 0) {
     *o++ = '0';
     return static_cast<std::size_t>(o - out);
   }
   // Infinities and NaNs never reach here (every operation that would give
   // one fails first); they are written as the general format writes them.
-  if (bits.biased_exponent == 0x7FFF) {
-    if ((bits.significand << 1) != 0) return static_cast<std::size_t>(put(o, "NAN") - out);
-    return static_cast<std::size_t>(put(o, bits.negative ? "-INF" : "INF") - out);
-  }
+  if (value.is_nan()) return static_cast<std::size_t>(put(o, "NAN") - out);
+  if (value.is_infinite()) return static_cast<std::size_t>(put(o, value.negative() ? "-INF" : "INF") - out);
 
-  // 2. Leading digits: E estimates the decimal exponent; S, |v| scaled by
+  // Leading digits: E estimates the decimal exponent; S, |v| scaled by
   // 10^(18 - E) and rounded, must come to lie in 10^17 .. 10^18 - 1.
-  const ext magnitude = bits.negative ? -value : value;
-  int e = ((static_cast<int>(bits.biased_exponent) - 16383) * 19728 >> 16) + 1;
+  const ext magnitude = abs(value);
+  int e = ((static_cast<int>(value.biased_exponent()) - 16383) * 19728 >> 16) + 1;
   std::uint64_t s = leading_digits(magnitude, e);
   while (s < kTenPow17) {  // only below 1E-204, where E overestimates
     --e;
@@ -321,7 +303,7 @@ std::size_t write_number_to(char* const out, ext value, std::string_view separat
     ++e;
   }
 
-  // 3. Round to 15 digits on the 16th, drop trailing zeros.
+  // Fifteen digits: round on the 16th, drop trailing zeros.
   std::uint64_t d = s / 1000;
   if (s % 1000 >= 500) ++d;
   if (d == kTenPow15) {
@@ -333,8 +315,8 @@ std::size_t write_number_to(char* const out, ext value, std::string_view separat
   int k = 15;
   while (digits[k - 1] == '0') --k;
 
-  // 4. Layout.
-  if (bits.negative) *o++ = '-';
+  // Layout.
+  if (value.negative()) *o++ = '-';
   if (e > 15 || e < -3) {
     *o++ = digits[0];
     if (k > 1) {

@@ -1,14 +1,49 @@
-// Extended-precision arithmetic with failures detected from the values.
+// Extended arithmetic in software, with failures detected from the values.
 //
-// `long double` on x86-64 is the x87 80-bit format and GCC computes with the
-// x87 unit, whose default control word (precision 64 bits, rounding to
-// nearest, every exception masked) is what the worksheet's 0x1332 amounts to
-// once the unmasked conditions are detected here from operands and results.
-// No code here reads or changes the floating-point environment: the masked
-// exception flags that the operations leave behind mean nothing to anyone.
+// A finite non-zero operand is taken apart into its sign, an integer
+// significand m (the integer bit at bit 63) and a power of two; each
+// operation forms its exact result, or enough of it (a 128-bit significand
+// whose lowest bit records whether anything non-zero was dropped), and
+// xfloat_detail::round_to_extended rounds that once, to nearest with ties
+// to even, giving a denormal or zero below the normal range and an infinity
+// above it.
+//
+// The logarithm and the exponential need two steps that are not rational
+// operations: y log2 x and 2^f - 1. Each is computed correctly rounded to
+// extended, so its last bit is the one that the exact value gives:
+//
+//   1. An approximation A of the exact value R is computed with p bits
+//      (p = 128 first) by the MPFR library's correctly rounded log2 and
+//      exp2m1, together with a bound d on |A - R|:
+//        y log2 x:  T = log2 x rounded to p bits (|T - log2 x| <= 2^(e(T)-p-1),
+//                   e(T) the exponent with 2^(e-1) <= |T| < 2^e), then
+//                   A = y T exactly (p + 64 bits). As 1/2 <= y < 1 here,
+//                   |A - R| = y |T - log2 x| < 2^(e(T)-p-1) <= 2^(e(A)-p), so
+//                   d = 2^(e(A)-p+1) has a factor of two to spare.
+//        2^f - 1:   A = exp2m1(f) rounded to p bits, |A - R| <= 2^(e(A)-p-1);
+//                   d = 2^(e(A)-p).
+//   2. R lies in [A - d, A + d] (the bounds themselves are rounded outward).
+//      Rounding to extended is monotonic, so when both bounds round to the
+//      same extended value, so does R: that is the result. Denormal results
+//      are covered too, as round_to_extended rounds the bounds as it rounds
+//      everything.
+//   3. Otherwise R lies so close to a midpoint between two extended values
+//      that p bits cannot tell the side (a hard case), and the steps repeat
+//      with twice the bits. R is never a midpoint itself: log2 x is
+//      irrational for every x > 0 that is not a power of two (those are done
+//      exactly, y log2 x = y k), and 2^f - 1 is irrational for every
+//      non-zero rational |f| <= 1 other than f = 1 and f = -1 (1 and -1/2,
+//      exact, and found at once), so the doubling ends. It is bounded at 2^16 bits;
+//      no argument comes near it (a value that close to a midpoint would be
+//      a one in 2^65000 coincidence among 2^80 arguments), and if one did,
+//      the nearest extended value to the last approximation is taken.
 #include "engine/xfloat.h"
 
+#include <mpfr.h>
+
+#include <bit>
 #include <cmath>
+#include <utility>
 
 #include "engine/failure.h"
 
@@ -16,127 +51,379 @@ namespace engine {
 
 namespace {
 
-// A result that is not finite. NaN: an operation without a defined result
-// (only reachable from non-finite operands, which never occur). Infinity
-// from finite operands: overflow.
-[[noreturn]] void fail_not_finite(ext result) {
-  if (std::isnan(result)) throw_invalid_operation();
-  throw_overflow();
+using xfloat_detail::round_to_extended;
+using xfloat_detail::shift_right_sticky;
+using xfloat_detail::u128;
+
+constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
+
+// A finite non-zero value as (-1)^negative m 2^exp2 with bit 63 of m set.
+struct Unpacked {
+  bool negative;
+  int exp2;
+  std::uint64_t m;
+};
+
+Unpacked unpack(ext v) {
+  Unpacked p{v.negative(), 0, v.significand()};
+  // A denormal's significand stands for multiples of 2^-16445, as that of
+  // an extended value with biased exponent 1.
+  const int biased = v.biased_exponent() == 0 ? 1 : static_cast<int>(v.biased_exponent());
+  p.exp2 = biased - 16383 - 63;
+  const int shift = std::countl_zero(p.m);
+  p.m <<= shift;
+  p.exp2 -= shift;
+  return p;
 }
 
-bool finite(ext v) { return std::isfinite(v); }
+// The NaN that an operation without a defined result gives: negative, as
+// the x87 format's default.
+ext quiet_nan() { return ext::from_fields(true, 0x7FFF, 0xC000000000000000ULL); }
+ext infinity(bool negative) { return ext::from_fields(negative, 0x7FFF, kIntegerBit); }
 
-// The x87 transcendental steps, each one instruction on the register stack.
-
-// y * log2(x) with y the x87 constant ln 2 (fldln2, rounded to nearest).
-ext ln2_times_log2(ext x) {
-  ext result;
-  asm("fldln2\n\t"
-      "fxch %%st(1)\n\t"
-      "fyl2x"
-      : "=t"(result)
-      : "0"(x)
-      : "st(1)");
-  return result;
+// A NaN operand gives that NaN (made quiet); of two, the one with the
+// larger significand, as the x87 does.
+ext propagate_nan(ext a, ext b) {
+  ext n = a.is_nan() ? a : b;
+  if (a.is_nan() && b.is_nan() && (b.significand() | (kIntegerBit >> 1)) > (a.significand() | (kIntegerBit >> 1))) {
+    n = b;
+  }
+  return ext::from_fields(n.negative(), 0x7FFF, n.significand() | (kIntegerBit >> 1));
 }
 
-// The x87 constant log2 e (fldl2e, rounded to nearest).
-ext log2e() {
-  ext result;
-  asm("fldl2e" : "=t"(result));
-  return result;
-}
+ext add_signed(ext a, ext b, bool b_negative) {
+  if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+  if (a.is_infinite() || b.is_infinite()) {
+    if (a.is_infinite() && b.is_infinite() && a.negative() != b_negative) return quiet_nan();
+    return a.is_infinite() ? a : infinity(b_negative);
+  }
+  if (b.is_zero()) {
+    // x + 0 = x; -0 + -0 = -0, and +0 for zeros of opposite signs.
+    if (a.is_zero()) return ext::from_fields(a.negative() && b_negative, 0, 0);
+    return a;
+  }
+  if (a.is_zero()) return ext::from_fields(b_negative, b.biased_exponent(), b.significand());
 
-// Nearest integer, ties to even (frndint under rounding to nearest).
-ext round_to_integer(ext x) {
-  asm("frndint" : "+t"(x));
-  return x;
-}
-
-// 2^f - 1 for |f| <= 1 (f2xm1).
-ext two_to_the_minus_one(ext f) {
-  asm("f2xm1" : "+t"(f));
-  return f;
-}
-
-// r * 2^i for an integer i (fscale); infinite beyond the extended range,
-// denormal or zero below it.
-ext scale_by_power_of_two(ext r, ext i) {
-  ext result;
-  asm("fscale" : "=t"(result) : "0"(r), "u"(i));
-  return result;
+  Unpacked x = unpack(a);
+  Unpacked y = unpack(b);
+  y.negative = b_negative;
+  if (x.exp2 < y.exp2 || (x.exp2 == y.exp2 && x.m < y.m)) std::swap(x, y);
+  // |x| >= |y|. Both significands at bits 125..62, two bits of headroom for
+  // a carry; y's bits that fall below bit 0 leave a sticky bit.
+  const u128 big = u128{x.m} << 62;
+  const u128 small = shift_right_sticky(u128{y.m} << 62, x.exp2 - y.exp2);
+  if (x.negative == y.negative) return round_to_extended(x.negative, x.exp2 - 62, big + small);
+  const u128 difference = big - small;
+  if (difference == 0) return ext{};  // x - x = +0
+  return round_to_extended(x.negative, x.exp2 - 62, difference);
 }
 
 }  // namespace
 
+ext operator+(ext a, ext b) noexcept { return add_signed(a, b, b.negative()); }
+
+ext operator-(ext a, ext b) noexcept { return add_signed(a, b, !b.negative()); }
+
+ext operator*(ext a, ext b) noexcept {
+  const bool negative = a.negative() != b.negative();
+  if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+  if (a.is_infinite() || b.is_infinite()) {
+    if (a.is_zero() || b.is_zero()) return quiet_nan();
+    return infinity(negative);
+  }
+  if (a.is_zero() || b.is_zero()) return ext::from_fields(negative, 0, 0);
+  const Unpacked x = unpack(a);
+  const Unpacked y = unpack(b);
+  return round_to_extended(negative, x.exp2 + y.exp2, u128{x.m} * y.m);
+}
+
+ext operator/(ext a, ext b) noexcept {
+  const bool negative = a.negative() != b.negative();
+  if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+  if (a.is_infinite()) return b.is_infinite() ? quiet_nan() : infinity(negative);
+  if (b.is_infinite()) return ext::from_fields(negative, 0, 0);
+  if (b.is_zero()) return a.is_zero() ? quiet_nan() : infinity(negative);
+  if (a.is_zero()) return ext::from_fields(negative, 0, 0);
+  const Unpacked x = unpack(a);
+  const Unpacked y = unpack(b);
+  // x.m 2^64 / y.m in two steps of 64 quotient bits each: q1 (65 bits at
+  // most) and q2, then the remainder as a sticky bit.
+  const u128 numerator = u128{x.m} << 64;
+  const u128 q1 = numerator / y.m;
+  const u128 r1 = numerator % y.m;
+  const u128 q2 = (r1 << 64) / y.m;
+  const u128 r2 = (r1 << 64) % y.m;
+  // q1 2^64 + q2 shifted right by 2 so that it fits 128 bits.
+  const u128 quotient = (q1 << 62) | (q2 >> 2) | (((q2 & 3) != 0 || r2 != 0) ? 1 : 0);
+  return round_to_extended(negative, x.exp2 - y.exp2 - 126, quotient);
+}
+
+double nearest_double(ext v) noexcept {
+  const std::uint64_t sign = v.negative() ? std::uint64_t{1} << 63 : 0;
+  if (v.is_nan()) return std::bit_cast<double>(sign | 0x7FF8000000000000ULL | ((v.significand() << 2) >> 13));
+  if (v.is_infinite()) return std::bit_cast<double>(sign | 0x7FF0000000000000ULL);
+  if (v.is_zero()) return std::bit_cast<double>(sign);
+  const Unpacked p = unpack(v);
+  // |v| = m 2^exp2 with 2^63 <= m < 2^64, so 2^e <= |v| < 2^(e+1).
+  const int e = p.exp2 + 63;
+  if (e > 1023) return std::bit_cast<double>(sign | 0x7FF0000000000000ULL);
+  // Keep 53 bits, fewer for a denormal double (below 2^-1022).
+  const int drop = 11 + (e < -1022 ? -1022 - e : 0);
+  const u128 shifted = shift_right_sticky(u128{p.m} << 64, drop);
+  auto q = static_cast<std::uint64_t>(shifted >> 64);
+  const auto rest = static_cast<std::uint64_t>(shifted);
+  if (rest > kIntegerBit || (rest == kIntegerBit && (q & 1) != 0)) ++q;
+  // q's integer bit lands on the lowest exponent bit, so a carry out of the
+  // significand moves into the exponent, up to infinity.
+  std::uint64_t bits;
+  if (e < -1022) {
+    bits = q;  // a denormal double, or the smallest normal after a carry
+  } else {
+    bits = (static_cast<std::uint64_t>(e + 1022) << 52) + q;
+  }
+  return std::bit_cast<double>(sign | bits);
+}
+
 ext add(ext a, ext b) {
   ext result = a + b;
-  if (!finite(result) && finite(a) && finite(b)) fail_not_finite(result);
+  if (!result.is_finite() && a.is_finite() && b.is_finite()) throw_overflow();
   return result;
 }
 
 ext sub(ext a, ext b) {
   ext result = a - b;
-  if (!finite(result) && finite(a) && finite(b)) fail_not_finite(result);
+  if (!result.is_finite() && a.is_finite() && b.is_finite()) throw_overflow();
   return result;
 }
 
 ext mul(ext a, ext b) {
   ext result = a * b;
-  if (!finite(result) && finite(a) && finite(b)) fail_not_finite(result);
+  if (!result.is_finite() && a.is_finite() && b.is_finite()) throw_overflow();
   return result;
 }
 
 ext div(ext a, ext b) {
-  if (b == 0) {
-    if (a == 0 || std::isnan(a)) throw_invalid_operation();
+  if (b.is_zero()) {
+    if (a.is_zero() || a.is_nan()) throw_invalid_operation();
     throw_division_by_zero();
   }
   ext result = a / b;
-  if (!finite(result) && finite(a) && finite(b)) fail_not_finite(result);
+  if (!result.is_finite() && a.is_finite() && b.is_finite()) throw_overflow();
   return result;
 }
 
 double as_double(ext v) {
-  double result = static_cast<double>(v);
-  if (std::isinf(result) && finite(v)) throw_overflow();
+  double result = nearest_double(v);
+  if (v.is_finite() && std::isinf(result)) throw_overflow();
   return result;
 }
 
-ext truncate(ext v) { return std::trunc(v); }
+ext truncate(ext v) {
+  if (!v.is_finite() || v.is_zero()) return v;
+  const int e = static_cast<int>(v.biased_exponent()) - 16383;  // 2^e <= |v| for a normal v
+  if (v.biased_exponent() == 0 || e < 0) return ext::from_fields(v.negative(), 0, 0);
+  if (e >= 63) return v;
+  const std::uint64_t fraction_bits = (std::uint64_t{1} << (63 - e)) - 1;
+  return ext::from_fields(v.negative(), v.biased_exponent(), v.significand() & ~fraction_bits);
+}
+
+ext nearest_integer(ext v) {
+  if (!v.is_finite() || v.is_zero()) return v;
+  const int e = static_cast<int>(v.biased_exponent()) - 16383;
+  if (e >= 63) return v;
+  if (v.biased_exponent() == 0 || e < -1) return ext::from_fields(v.negative(), 0, 0);  // below 1/2
+  // m 2^(e-63): the integer part and the rest, then ties to even.
+  const int drop = 63 - e;  // 1..64
+  const u128 m = v.significand();
+  const u128 whole = m >> drop;
+  const u128 rest = m & ((u128{1} << drop) - 1);
+  const u128 half = u128{1} << (drop - 1);
+  const u128 rounded = whole + ((rest > half || (rest == half && (whole & 1) != 0)) ? 1 : 0);
+  return round_to_extended(v.negative(), 0, rounded);
+}
+
+// ---------------------------------------------------------------------------
+// The two correctly rounded steps (see the top of this file).
+
+namespace {
+
+// An MPFR number of a given precision, cleared on leaving the scope.
+class Big {
+ public:
+  explicit Big(mpfr_prec_t precision) { mpfr_init2(value_, precision); }
+  ~Big() { mpfr_clear(value_); }
+  Big(const Big&) = delete;
+  Big& operator=(const Big&) = delete;
+  mpfr_ptr get() { return value_; }
+
+ private:
+  mpfr_t value_;
+};
+
+// v (finite) exactly.
+void set_exactly(mpfr_ptr out, ext v) {
+  if (v.is_zero()) {
+    mpfr_set_zero(out, v.negative() ? -1 : 1);
+    return;
+  }
+  const Unpacked p = unpack(v);
+  mpfr_set_uj_2exp(out, p.m, p.exp2, MPFR_RNDN);  // exact: out has 64 bits or more
+  if (p.negative) mpfr_neg(out, out, MPFR_RNDN);
+}
+
+// The extended value nearest to a (finite, non-zero) MPFR number: its
+// leading 126 bits, truncated, and a sticky bit for the rest, rounded once.
+ext nearest_extended(mpfr_srcptr a) {
+  Big leading(126);
+  const int truncated = mpfr_set(leading.get(), a, MPFR_RNDZ);
+  // leading = +-(hi 2^64 + lo) 2^(e - 126), with 2^(e-1) <= |leading| < 2^e.
+  const mpfr_exp_t e = mpfr_get_exp(leading.get());
+  const bool negative = mpfr_signbit(leading.get()) != 0;
+  mpfr_abs(leading.get(), leading.get(), MPFR_RNDN);
+  mpfr_mul_2si(leading.get(), leading.get(), 126 - e - 64, MPFR_RNDN);  // hi + lo 2^-64
+  const std::uint64_t hi = mpfr_get_uj(leading.get(), MPFR_RNDZ);
+  mpfr_frac(leading.get(), leading.get(), MPFR_RNDN);  // lo 2^-64, exact
+  mpfr_mul_2si(leading.get(), leading.get(), 64, MPFR_RNDN);
+  const std::uint64_t lo = mpfr_get_uj(leading.get(), MPFR_RNDZ);
+  u128 sig = (u128{hi} << 64) | lo;
+  sig = (sig << 1) | (truncated != 0 ? 1 : 0);
+  return round_to_extended(negative, static_cast<int>(e) - 127, sig);
+}
+
+bool same_bits(ext a, ext b) {
+  return a.negative() == b.negative() && a.biased_exponent() == b.biased_exponent() &&
+         a.significand() == b.significand();
+}
+
+constexpr mpfr_prec_t kFirstPrecision = 128;
+constexpr mpfr_prec_t kLastPrecision = 1 << 16;
+
+// Steps 2 and 3: the extended value that every number within 2^(e(A) -
+// bits) of A rounds to, or nothing when they do not all round alike.
+bool round_if_decided(mpfr_ptr a, mpfr_prec_t precision, long bits, ext& out) {
+  const mpfr_exp_t e = mpfr_get_exp(a);
+  Big low(precision + 8);
+  Big high(precision + 8);
+  Big d(2);
+  mpfr_set_ui_2exp(d.get(), 1, e - bits, MPFR_RNDN);
+  mpfr_sub(low.get(), a, d.get(), MPFR_RNDD);
+  mpfr_add(high.get(), a, d.get(), MPFR_RNDU);
+  const ext from_low = nearest_extended(low.get());
+  const ext from_high = nearest_extended(high.get());
+  if (!same_bits(from_low, from_high)) return false;
+  out = from_low;
+  return true;
+}
+
+// log2 of x = 2^k exactly, or nothing.
+bool exact_log2(ext x, std::int64_t& k) {
+  const Unpacked p = unpack(x);
+  if (p.m != kIntegerBit) return false;
+  k = p.exp2 + 63;
+  return true;
+}
+
+}  // namespace
+
+ext y_log2_x(ext y, ext x) {
+  std::int64_t k = 0;
+  if (exact_log2(x, k)) {
+    // y k: at most 64 + 15 bits, rounded once.
+    if (k == 0 || y.is_zero()) return ext::from_fields(y.negative() != (k < 0), 0, 0);
+    const Unpacked py = unpack(y);
+    const u128 product = u128{py.m} * static_cast<std::uint64_t>(k < 0 ? -k : k);
+    return round_to_extended(py.negative != (k < 0), py.exp2, product);
+  }
+  Big mx(64);
+  Big my(64);
+  set_exactly(mx.get(), x);
+  set_exactly(my.get(), y);
+  ext result;
+  for (mpfr_prec_t p = kFirstPrecision;; p *= 2) {
+    Big t(p);
+    Big a(p + 64);
+    mpfr_log2(t.get(), mx.get(), MPFR_RNDN);
+    mpfr_mul(a.get(), t.get(), my.get(), MPFR_RNDN);  // exact
+    if (round_if_decided(a.get(), p, p - 1, result)) return result;
+    if (p >= kLastPrecision) return nearest_extended(a.get());
+  }
+}
+
+ext two_to_the_f_minus_one(ext f) {
+  if (f.is_zero()) return f;  // +-0, exact
+  if (f == 1) return f;       // 2 - 1, exact
+  if (f == -1) return ext(-0.5);  // 1/2 - 1, exact
+  Big mf(64);
+  set_exactly(mf.get(), f);
+  ext result;
+  for (mpfr_prec_t p = kFirstPrecision;; p *= 2) {
+    Big a(p);
+    mpfr_exp2m1(a.get(), mf.get(), MPFR_RNDN);
+    if (round_if_decided(a.get(), p, p, result)) return result;
+    if (p >= kLastPrecision) return nearest_extended(a.get());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The logarithm and the exponential.
+
+namespace {
+
+// The last argument and result of a pure function. A keystroke recomputes
+// the loan step more than once with the same interest and term, and the
+// correctly rounded steps cost microseconds where the rest costs
+// nanoseconds; one entry per thread spares the repeats.
+struct LastResult {
+  bool valid = false;
+  ext argument;
+  ext result;
+  bool holds(ext v) const { return valid && same_bits(argument, v); }
+  ext keep(ext v, ext r) {
+    valid = true;
+    argument = v;
+    result = r;
+    return r;
+  }
+};
+
+thread_local LastResult last_ln;
+thread_local LastResult last_exp;
+
+}  // namespace
 
 ext ln(ext v) {
-  if (v == 0) throw_division_by_zero();  // either sign
-  if (v < 0 || std::isnan(v)) throw_invalid_operation();
-  return ln2_times_log2(v);
+  if (v.is_zero()) throw_division_by_zero();  // either sign
+  if (v.negative() || v.is_nan()) throw_invalid_operation();
+  if (v.is_infinite()) return v;
+  if (last_ln.holds(v)) return last_ln.result;
+  return last_ln.keep(v, y_log2_x(kLn2, v));
 }
 
 ext exp(ext v) {
-  if (std::isnan(v)) throw_invalid_operation();
+  if (v.is_nan()) throw_invalid_operation();
+  if (last_exp.holds(v)) return last_exp.result;
   // 1. t = v log2 e, rounded to extended. Its overflow (|v| beyond about
   //    8E4931) is an overflow failure of the multiplication, whatever the
-  //    sign, as on the x87 with overflow unmasked.
-  ext t = v * log2e();
-  if (!finite(t)) {
-    if (finite(v) || v > 0) throw_overflow();
-    return 0;  // exp of -infinity, which the worksheet never produces
+  //    sign.
+  const ext t = v * kLog2E;
+  if (!t.is_finite()) {
+    if (v.is_finite() || !v.negative()) throw_overflow();
+    return ext{};  // exp of -infinity, which the worksheet never produces
   }
   // 2. i = t rounded to the nearest integer, ties to even; f = t - i, exact.
-  ext i = round_to_integer(t);
-  ext f = t - i;
+  const ext i = nearest_integer(t);
+  const ext f = t - i;
   // 3. r = (2^f - 1) + 1.
-  ext r = two_to_the_minus_one(f) + 1;
-  // 4. r 2^i: infinite beyond the extended range, denormal or zero below it.
-  ext result = scale_by_power_of_two(r, i);
-  if (!finite(result)) throw_overflow();
-  return result;
-}
-
-void set_floating_point_environment() {
-  // Precision control 11 (64 bits), rounding control 00 (nearest), all six
-  // exception masks set.
-  const unsigned short control_word = 0x037F;
-  asm volatile("fnclex\n\tfldcw %0" : : "m"(control_word));
+  const ext r = two_to_the_f_minus_one(f) + ext(1);
+  // 4. r 2^i, rounded once: infinite beyond the extended range, denormal or
+  //    zero below it. Beyond |i| = 2^15 the result is infinite or zero
+  //    whatever r is, so i is bounded before it becomes an int.
+  const ext bound = 40000;
+  const int scale = i > bound ? 40000 : i < -bound ? -40000 : static_cast<int>(nearest_double(i));
+  const Unpacked p = unpack(r);
+  const ext result = round_to_extended(p.negative, p.exp2 + scale, p.m);
+  if (!result.is_finite()) throw_overflow();
+  return last_exp.keep(v, result);
 }
 
 }  // namespace engine

@@ -27,8 +27,9 @@ class SheetTest : public ::testing::Test {
       if (body) body(s);
     });
   }
+  // A failure with its own message (the kind does not matter to the sheet).
   void fail_with(int cell, const char* message) {
-    log_and(cell, [message](Sheet&) { throw Failure(FailureKind::Other, message); });
+    log_and(cell, [message](Sheet&) { throw Failure(FailureKind::Conversion, message); });
   }
 
   Sheet sheet;

@@ -62,7 +62,8 @@ TEST(WriteNumber, ReferenceTable) {
           {1.5e300L, "1.5E300"},
       },
       ".");
-  // The same figures as doubles, as the calculation Parts hand them over.
+  // The same figures as doubles, as the worksheet's steps hand them over
+  // after rounding "as a double".
   check_rows({{0.05, "0.05"}, {0.0001, "0.0001"}, {0.00001, "1E-5"}, {0.000012345, "1.2345E-5"},
               {1.5e300, "1.5E300"}, {1234.5, "1234.5"}},
              ".");
@@ -88,7 +89,7 @@ TEST(WriteNumber, RangeEdges) {
           {-kMax, "-1.18973149535723E4932"},
           {kMinNormal, "3.36210314311209E-4932"},
           {-kMinNormal, "-3.36210314311209E-4932"},
-          {std::nextafter(kMinNormal, 0.0L), "0"},  // the largest denormal
+          {ext::from_fields(false, 0, ~0ULL >> 1), "0"},  // the largest denormal
           {kDenormMin, "0"},
           {-kDenormMin, "0"},
           {static_cast<ext>(std::numeric_limits<double>::max()), "1.79769313486232E308"},
@@ -177,7 +178,7 @@ TEST(WriteNumber, RoundTripsOfTexts) {
       std::string text = layout(digits, e, negative, sep);
       std::optional<ext> value = engine::parse_number(text, sep);
       ASSERT_TRUE(value) << text;
-      if (std::fabs(*value) < std::numeric_limits<ext>::min()) continue;
+      if (abs(*value) < std::numeric_limits<ext>::min()) continue;
       EXPECT_EQ(engine::write_number(*value, sep), text) << "read as " << hex(*value);
     }
   }
@@ -201,15 +202,17 @@ TEST(WriteNumber, AgreesWithCorrectRoundingAwayFromTies) {
       if (!std::isfinite(d) || std::fabs(d) < 1e-300) continue;
       value = d;
     } else {
-      value = std::ldexp(static_cast<ext>(random() | (std::uint64_t{1} << 63)) * 0x1p-63L,
-                         static_cast<int>(random() % 32000) - 16000);
+      // The exponent is drawn first, then the significand, on every compiler.
+      const int exponent = static_cast<int>(random() % 32000) - 16000;
+      const std::uint64_t significand = random() | (std::uint64_t{1} << 63);
+      value = std::ldexp(static_cast<long double>(significand) * 0x1p-63L, exponent);
     }
     char exact[64];
-    std::snprintf(exact, sizeof exact, "%.24Le", std::fabs(value));  // d.ddd...e+XX
+    std::snprintf(exact, sizeof exact, "%.24Le", ext_testing::to_long_double(abs(value)));  // d.ddd...e+XX
     std::string tail(exact + 16, 6);  // digits 16 to 21
     if (tail >= "499490" && tail <= "500010") continue;
     char rounded[64];
-    std::snprintf(rounded, sizeof rounded, "%.14Le", std::fabs(value));
+    std::snprintf(rounded, sizeof rounded, "%.14Le", ext_testing::to_long_double(abs(value)));
     std::string digits = std::string(1, rounded[0]) + std::string(rounded + 2, 14);
     int e = std::atoi(rounded + 17) + 1;
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
@@ -228,7 +231,7 @@ TEST(WriteNumber, RoundTripsOfMoney) {
     if (cents < 0) text = "-" + text;
     ext read = *engine::parse_number(text, ".");
     std::string expected = engine::write_number(read, ".");
-    EXPECT_EQ(engine::write_number(static_cast<double>(read), "."), expected) << text;
+    EXPECT_EQ(engine::write_number(engine::as_double(read), "."), expected) << text;
     EXPECT_TRUE(ext_testing::same(*engine::parse_number(expected, "."), read) || read == 0) << text;
   }
 }
