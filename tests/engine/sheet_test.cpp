@@ -117,7 +117,7 @@ TEST_F(SheetTest, AfterShowEachChangedHandlerRunIsABoundaryAndReportsInOrder) {
 TEST_F(SheetTest, APlainCallIsNoBoundaryAndRunsWhetherOrNotTextChanged) {
   const auto inner = [this](Sheet&) {
     log.push_back("Edit2:");
-    throw Failure(FailureKind::Other, "inner");
+    throw Failure(FailureKind::Conversion, "inner");
   };
   log_and(1, [inner](Sheet& s) {
     inner(s);
