@@ -147,11 +147,14 @@ TEST(WorksheetBatchProgram, AnswersEachRowBeforeTheInputEnds) {
   for (const int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) {
     posix_spawn_file_actions_addclose(&actions, fd);
   }
-  char program[] = WORKSHEET_BATCH;
-  char option[] = "--cell-names";
-  char* argv[] = {program, option, nullptr};
+  // Through the shell, since a cross build names the program with its
+  // emulator in front.
+  char shell[] = "/bin/sh";
+  char dash_c[] = "-c";
+  char command[] = "exec " WORKSHEET_BATCH " --cell-names";
+  char* argv[] = {shell, dash_c, command, nullptr};
   pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, program, &actions, nullptr, argv, environ), 0);
+  ASSERT_EQ(posix_spawn(&child, shell, &actions, nullptr, argv, environ), 0);
   posix_spawn_file_actions_destroy(&actions);
   close(to_child[0]);
   close(from_child[1]);
