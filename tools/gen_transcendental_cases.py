@@ -33,6 +33,8 @@ import struct
 from decimal import Decimal
 from fractions import Fraction
 
+from gen_number_cases import floor_log2, pow2
+
 PRECISION = 240
 decimal.getcontext().prec = PRECISION
 EMIN = -16382
@@ -41,18 +43,6 @@ TIE_MARGIN = Fraction(1, 10**180)
 LN2 = Decimal(2).ln()
 # The extended value nearest to ln 2, as the worksheet's constant.
 LN2_EXT = Fraction(0xB17217F7D1CF79AC, 1 << 64)
-
-
-def pow2(e):
-    return Fraction(1 << e) if e >= 0 else Fraction(1, 1 << -e)
-
-
-def floor_log2(q):
-    a, b = q.numerator, q.denominator
-    e = a.bit_length() - b.bit_length()
-    if (e >= 0 and (b << e) > a) or (e < 0 and b > (a << -e)):
-        e -= 1
-    return e
 
 
 closest = [Fraction(1)]
