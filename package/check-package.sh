@@ -80,7 +80,7 @@ done
 # Depends: the run-time plug-ins, and what dpkg-shlibdeps found the programs link.
 depends=$(field Depends)
 depended=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
-for package in qt6-wayland libqt6svg6 libqt6widgets6 libqt6gui6 libqt6core6 libqt6printsupport6 libc6 libstdc++6; do
+for package in qt6-wayland libqt6svg6 libmpfr6 libqt6widgets6 libqt6gui6 libqt6core6 libqt6printsupport6 libc6 libstdc++6; do
   grep -qxF "$package" <<<"$depended" || fail "Depends lacks $package: $depends"
 done
 

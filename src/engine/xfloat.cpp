@@ -12,6 +12,11 @@
 // operations: y log2 x and 2^f - 1. Each is computed correctly rounded to
 // extended, so its last bit is the one that the exact value gives:
 //
+//   0. For the arguments the worksheet meets (x between 1 and 2, |f|
+//      from 2^-33 to below 1/2), a first approximation in 128-bit fixed point
+//      with a proven error bound (below, "The first pass") settles nearly
+//      every case as step 2 does, with no MPFR at all; what it cannot
+//      settle goes on to step 1.
 //   1. An approximation A of the exact value R is computed with p bits
 //      (p = 128 first) by the MPFR library's correctly rounded log2 and
 //      exp2m1, together with a bound d on |A - R|:
@@ -39,10 +44,14 @@
 //      the nearest extended value to the last approximation is taken.
 #include "engine/xfloat.h"
 
+#include <dlfcn.h>
 #include <mpfr.h>
 
 #include <bit>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 #include "engine/failure.h"
@@ -243,15 +252,214 @@ ext nearest_integer(ext v) {
 }
 
 // ---------------------------------------------------------------------------
+// The first pass: y log2 x and 2^f - 1 in 128-bit fixed point.
+//
+// A fraction v in [0, 1) is held as the integer V = v 2^128 (its "units").
+// Every product and quotient below is truncated, and every quantity is
+// positive, so each computed value lies below the exact one by less than
+// the number of units its comment states. The result's bound is then taken
+// 64 times larger before the rounding test, so that the test stays sound
+// with room to spare.
+
+namespace {
+
+// floor(ln 2 2^128) and floor(2^127 / ln 2), to the last bit.
+constexpr u128 kLn2Units = (u128{0xB17217F7D1CF79ABULL} << 64) | 0xC9E3B39803F2F6AFULL;
+constexpr u128 kInverseLn2Half = (u128{0xB8AA3B295C17F0BBULL} << 64) | 0xBE87FED0691D3E88ULL;
+
+// floor(a b / 2^128).
+u128 multiply_high(u128 a, u128 b) {
+  const u128 mask = ~std::uint64_t{0};
+  const u128 a1 = a >> 64, a0 = a & mask, b1 = b >> 64, b0 = b & mask;
+  const u128 low = a0 * b0;
+  const u128 middle1 = a1 * b0;
+  const u128 middle2 = a0 * b1;
+  const u128 carry = ((low >> 64) + (middle1 & mask) + (middle2 & mask)) >> 64;
+  return a1 * b1 + (middle1 >> 64) + (middle2 >> 64) + carry;
+}
+
+// floor(a 2^128 / b) for a < b < 2^126, by long division.
+u128 divide_units(u128 a, u128 b) {
+  u128 quotient = 0;
+  u128 remainder = a;
+  for (int bit = 0; bit < 128; ++bit) {
+    remainder <<= 1;
+    quotient <<= 1;
+    if (remainder >= b) {
+      remainder -= b;
+      quotient |= 1;
+    }
+  }
+  return quotient;
+}
+
+// The extended value that every number in [(a - d) 2^exp2, (a + d) 2^exp2]
+// rounds to, or nothing when they do not all round alike.
+std::optional<ext> round_if_settled(bool negative, int exp2, u128 a, u128 d) {
+  if (a <= d || a + d < a) return std::nullopt;
+  const ext low = round_to_extended(negative, exp2, a - d);
+  const ext high = round_to_extended(negative, exp2, a + d);
+  if (low.biased_exponent() != high.biased_exponent() || low.significand() != high.significand()) {
+    return std::nullopt;
+  }
+  return low;
+}
+
+}  // namespace
+
+namespace xfloat_detail {
+
+// x = m with 1 < m < 2 and y > 0 finite: y log2 m = y ln(m) / ln 2, with
+// ln m = 2 atanh s = 2 (s + s^3/3 + s^5/5 + ...), s = (m - 1) / (m + 1) < 1/3.
+std::optional<ext> y_log2_x_first_pass(ext y, ext x) {
+  if (x.negative() || x.biased_exponent() != 16383 || (x.significand() & kIntegerBit) == 0 ||
+      x.significand() == kIntegerBit) {
+    return std::nullopt;
+  }
+  if (y.negative() || y.is_zero() || !y.is_finite()) return std::nullopt;
+  const std::uint64_t m = x.significand();  // m 2^-63
+  // S: s, below it by less than 1 unit.
+  const u128 s = divide_units(m - kIntegerBit, u128{m} + kIntegerBit);
+  // Z: s^2, below it by less than 2 units (2S/2^128 < 2/3 from S's
+  // shortfall, 1 from the truncation).
+  const u128 z = multiply_high(s, s);
+  // P_k: s^(2k+1), short by d_k < 2 units (d_(k+1) <= d_k/9 + 2/3 + 1).
+  // Each term P_k / (2k+1) is short by less than 3 units; the terms stop
+  // when P_k is 0, at most 42 of them, and the exact tail after that is
+  // below 3 units. The sum is short by less than 3 43 = 129 units.
+  u128 sum = 0;
+  u128 power = s;
+  for (std::uint64_t divisor = 1; power != 0; divisor += 2) {
+    sum += power / divisor;
+    power = multiply_high(power, z);
+  }
+  // ln m = 2 sum, short by less than 258 units; below ln 2 < 1.
+  const u128 ln_m = sum << 1;
+  // G = ln m / ln 2 in units of 2^-127, short by less than
+  // 258 (1/ln 2) / 2 + 1 + 1 < 189 (the constant's own shortfall, scaled by
+  // ln m < 1, and the truncation).
+  const u128 g = multiply_high(ln_m, kInverseLn2Half);
+  // y = Y 2^e: y log2 m = G Y 2^(e - 127). The product's top 128 bits H
+  // (G Y / 2^64, truncated) fall short of it by less than 189 Y / 2^64 + 1
+  // < 190 of H's units; 2^14 bounds that 64 times over.
+  const Unpacked py = unpack(y);
+  const u128 g_high = g >> 64;
+  const u128 g_low = g & ~std::uint64_t{0};
+  const u128 h = g_high * py.m + ((g_low * py.m) >> 64);
+  return round_if_settled(false, py.exp2 - 127 + 64, h, u128{1} << 14);
+}
+
+// 2^f - 1 = e^t - 1 with t = f ln 2, |t| < 0.35: t + t^2/2! + t^3/3! + ...,
+// for 2^-33 <= |f| < 1/2.
+std::optional<ext> two_to_the_f_minus_one_first_pass(ext f) {
+  if (!f.is_finite() || f.is_zero()) return std::nullopt;
+  const Unpacked pf = unpack(f);
+  const int shift = pf.exp2 + 128;  // |f| = m 2^exp2, in units m 2^shift
+  if (shift < 32 || shift > 63) return std::nullopt;
+  // F: |f| exactly. T: |t|, short by less than 2 units (ln 2's shortfall
+  // times |f| < 1, and the truncation).
+  const u128 t = multiply_high(u128{pf.m} << shift, kLn2Units);
+  // U_k = U_(k-1) T / k: |t|^k / k!, short by e_k < 3 units
+  // (e_k <= (0.35 e_(k-1) + 2 + 1) / k + 1). The odd and the even terms are
+  // summed apart, each short by less than 3 units a term, at most 30 terms
+  // before U_k is 0, and an exact tail below 4 units: under 100 units.
+  u128 odd = 0;
+  u128 even = 0;
+  u128 term = t;
+  for (std::uint64_t k = 1; term != 0; ++k) {
+    ((k & 1) != 0 ? odd : even) += term;
+    term = multiply_high(term, t) / (k + 1);
+  }
+  // 2^f - 1 is odd + even for f > 0 and -(odd - even) for f < 0, off by less
+  // than 100 units either way; 2^13 bounds that 64 times over.
+  const u128 magnitude = pf.negative ? odd - even : odd + even;
+  return round_if_settled(pf.negative, -128, magnitude, u128{1} << 13);
+}
+
+}  // namespace xfloat_detail
+
+// ---------------------------------------------------------------------------
 // The two correctly rounded steps (see the top of this file).
 
 namespace {
 
+// MPFR, loaded the first time a value needs it: the first pass settles
+// nearly every argument, so most runs of a program never load it, and none
+// pays for loading it at start-up. The library is the one the build found
+// (its soname in BRACKWOOD_MPFR_SONAME); the functions are looked up by the
+// names mpfr.h gives them, with the types it declares.
+struct MpfrFunctions {
+  decltype(&::mpfr_init2) init2;
+  decltype(&::mpfr_clear) clear;
+  decltype(&::mpfr_set_zero) set_zero;
+  decltype(&::mpfr_set_uj_2exp) set_uj_2exp;
+  decltype(&::mpfr_set_ui_2exp) set_ui_2exp;
+  decltype(&::mpfr_set4) set4;
+  decltype(&::mpfr_neg) neg;
+  decltype(&::mpfr_mul_2si) mul_2si;
+  decltype(&::mpfr_get_uj) get_uj;
+  decltype(&::mpfr_frac) frac;
+  decltype(&::mpfr_add) add;
+  decltype(&::mpfr_sub) sub;
+  decltype(&::mpfr_mul) mul;
+  decltype(&::mpfr_log2) log2;
+  decltype(&::mpfr_exp2m1) exp2m1;
+  std::string missing;  // why the library could not be used, or empty
+};
+
+#define BRACKWOOD_STRING(x) #x
+#define BRACKWOOD_NAME_OF(x) BRACKWOOD_STRING(x)
+
+MpfrFunctions load_mpfr() {
+  MpfrFunctions f{};
+  void* library = dlopen(BRACKWOOD_MPFR_SONAME, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* why = dlerror();
+    f.missing = why != nullptr ? why : BRACKWOOD_MPFR_SONAME;
+    return f;
+  }
+  const auto look_up = [&](auto& function, const char* name) {
+    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+    if (function == nullptr && f.missing.empty()) f.missing = std::string(BRACKWOOD_MPFR_SONAME ": no ") + name;
+  };
+  // Some of the names are macros in mpfr.h for the exported ones.
+  look_up(f.init2, BRACKWOOD_NAME_OF(mpfr_init2));
+  look_up(f.clear, BRACKWOOD_NAME_OF(mpfr_clear));
+  look_up(f.set_zero, BRACKWOOD_NAME_OF(mpfr_set_zero));
+  look_up(f.set_uj_2exp, BRACKWOOD_NAME_OF(mpfr_set_uj_2exp));
+  look_up(f.set_ui_2exp, BRACKWOOD_NAME_OF(mpfr_set_ui_2exp));
+  look_up(f.set4, BRACKWOOD_NAME_OF(mpfr_set4));
+  look_up(f.neg, BRACKWOOD_NAME_OF(mpfr_neg));
+  look_up(f.mul_2si, BRACKWOOD_NAME_OF(mpfr_mul_2si));
+  look_up(f.get_uj, BRACKWOOD_NAME_OF(mpfr_get_uj));
+  look_up(f.frac, BRACKWOOD_NAME_OF(mpfr_frac));
+  look_up(f.add, BRACKWOOD_NAME_OF(mpfr_add));
+  look_up(f.sub, BRACKWOOD_NAME_OF(mpfr_sub));
+  look_up(f.mul, BRACKWOOD_NAME_OF(mpfr_mul));
+  look_up(f.log2, BRACKWOOD_NAME_OF(mpfr_log2));
+  look_up(f.exp2m1, BRACKWOOD_NAME_OF(mpfr_exp2m1));
+  return f;
+}
+
+#undef BRACKWOOD_NAME_OF
+#undef BRACKWOOD_STRING
+
+// The loaded functions. Without the library the step cannot be done: that is
+// an invalid operation of the worksheet, whose message names the library, and
+// the program goes on.
+const MpfrFunctions& mpfr() {
+  static const MpfrFunctions loaded = load_mpfr();
+  if (!loaded.missing.empty()) {
+    throw Failure(FailureKind::InvalidOperation, "Invalid floating point operation (" + loaded.missing + ")");
+  }
+  return loaded;
+}
+
 // An MPFR number of a given precision, cleared on leaving the scope.
 class Big {
  public:
-  explicit Big(mpfr_prec_t precision) { mpfr_init2(value_, precision); }
-  ~Big() { mpfr_clear(value_); }
+  explicit Big(mpfr_prec_t precision) { mpfr().init2(value_, precision); }
+  ~Big() { mpfr().clear(value_); }
   Big(const Big&) = delete;
   Big& operator=(const Big&) = delete;
   mpfr_ptr get() { return value_; }
@@ -263,28 +471,28 @@ class Big {
 // v (finite) exactly.
 void set_exactly(mpfr_ptr out, ext v) {
   if (v.is_zero()) {
-    mpfr_set_zero(out, v.negative() ? -1 : 1);
+    mpfr().set_zero(out, v.negative() ? -1 : 1);
     return;
   }
   const Unpacked p = unpack(v);
-  mpfr_set_uj_2exp(out, p.m, p.exp2, MPFR_RNDN);  // exact: out has 64 bits or more
-  if (p.negative) mpfr_neg(out, out, MPFR_RNDN);
+  mpfr().set_uj_2exp(out, p.m, p.exp2, MPFR_RNDN);  // exact: out has 64 bits or more
+  if (p.negative) mpfr().neg(out, out, MPFR_RNDN);
 }
 
 // The extended value nearest to a (finite, non-zero) MPFR number: its
 // leading 126 bits, truncated, and a sticky bit for the rest, rounded once.
 ext nearest_extended(mpfr_srcptr a) {
   Big leading(126);
-  const int truncated = mpfr_set(leading.get(), a, MPFR_RNDZ);
+  const int truncated = mpfr().set4(leading.get(), a, MPFR_RNDZ, MPFR_SIGN(a));
   // leading = +-(hi 2^64 + lo) 2^(e - 126), with 2^(e-1) <= |leading| < 2^e.
   const mpfr_exp_t e = mpfr_get_exp(leading.get());
   const bool negative = mpfr_signbit(leading.get()) != 0;
-  mpfr_abs(leading.get(), leading.get(), MPFR_RNDN);
-  mpfr_mul_2si(leading.get(), leading.get(), 126 - e - 64, MPFR_RNDN);  // hi + lo 2^-64
-  const std::uint64_t hi = mpfr_get_uj(leading.get(), MPFR_RNDZ);
-  mpfr_frac(leading.get(), leading.get(), MPFR_RNDN);  // lo 2^-64, exact
-  mpfr_mul_2si(leading.get(), leading.get(), 64, MPFR_RNDN);
-  const std::uint64_t lo = mpfr_get_uj(leading.get(), MPFR_RNDZ);
+  mpfr().set4(leading.get(), leading.get(), MPFR_RNDN, 1);
+  mpfr().mul_2si(leading.get(), leading.get(), 126 - e - 64, MPFR_RNDN);  // hi + lo 2^-64
+  const std::uint64_t hi = mpfr().get_uj(leading.get(), MPFR_RNDZ);
+  mpfr().frac(leading.get(), leading.get(), MPFR_RNDN);  // lo 2^-64, exact
+  mpfr().mul_2si(leading.get(), leading.get(), 64, MPFR_RNDN);
+  const std::uint64_t lo = mpfr().get_uj(leading.get(), MPFR_RNDZ);
   u128 sig = (u128{hi} << 64) | lo;
   sig = (sig << 1) | (truncated != 0 ? 1 : 0);
   return round_to_extended(negative, static_cast<int>(e) - 127, sig);
@@ -305,9 +513,9 @@ bool round_if_decided(mpfr_ptr a, mpfr_prec_t precision, long bits, ext& out) {
   Big low(precision + 8);
   Big high(precision + 8);
   Big d(2);
-  mpfr_set_ui_2exp(d.get(), 1, e - bits, MPFR_RNDN);
-  mpfr_sub(low.get(), a, d.get(), MPFR_RNDD);
-  mpfr_add(high.get(), a, d.get(), MPFR_RNDU);
+  mpfr().set_ui_2exp(d.get(), 1, e - bits, MPFR_RNDN);
+  mpfr().sub(low.get(), a, d.get(), MPFR_RNDD);
+  mpfr().add(high.get(), a, d.get(), MPFR_RNDU);
   const ext from_low = nearest_extended(low.get());
   const ext from_high = nearest_extended(high.get());
   if (!same_bits(from_low, from_high)) return false;
@@ -326,6 +534,16 @@ bool exact_log2(ext x, std::int64_t& k) {
 }  // namespace
 
 ext y_log2_x(ext y, ext x) {
+  if (const std::optional<ext> settled = xfloat_detail::y_log2_x_first_pass(y, x)) return *settled;
+  return xfloat_detail::y_log2_x_wide(y, x);
+}
+
+ext two_to_the_f_minus_one(ext f) {
+  if (const std::optional<ext> settled = xfloat_detail::two_to_the_f_minus_one_first_pass(f)) return *settled;
+  return xfloat_detail::two_to_the_f_minus_one_wide(f);
+}
+
+ext xfloat_detail::y_log2_x_wide(ext y, ext x) {
   std::int64_t k = 0;
   if (exact_log2(x, k)) {
     // y k: at most 64 + 15 bits, rounded once.
@@ -342,14 +560,14 @@ ext y_log2_x(ext y, ext x) {
   for (mpfr_prec_t p = kFirstPrecision;; p *= 2) {
     Big t(p);
     Big a(p + 64);
-    mpfr_log2(t.get(), mx.get(), MPFR_RNDN);
-    mpfr_mul(a.get(), t.get(), my.get(), MPFR_RNDN);  // exact
+    mpfr().log2(t.get(), mx.get(), MPFR_RNDN);
+    mpfr().mul(a.get(), t.get(), my.get(), MPFR_RNDN);  // exact
     if (round_if_decided(a.get(), p, p - 1, result)) return result;
     if (p >= kLastPrecision) return nearest_extended(a.get());
   }
 }
 
-ext two_to_the_f_minus_one(ext f) {
+ext xfloat_detail::two_to_the_f_minus_one_wide(ext f) {
   if (f.is_zero()) return f;  // +-0, exact
   if (f == 1) return f;       // 2 - 1, exact
   if (f == -1) return ext(-0.5);  // 1/2 - 1, exact
@@ -358,7 +576,7 @@ ext two_to_the_f_minus_one(ext f) {
   ext result;
   for (mpfr_prec_t p = kFirstPrecision;; p *= 2) {
     Big a(p);
-    mpfr_exp2m1(a.get(), mf.get(), MPFR_RNDN);
+    mpfr().exp2m1(a.get(), mf.get(), MPFR_RNDN);
     if (round_if_decided(a.get(), p, p, result)) return result;
     if (p >= kLastPrecision) return nearest_extended(a.get());
   }

@@ -27,6 +27,7 @@
 #include <compare>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace engine {
 
@@ -124,6 +125,16 @@ ext exp(ext v);
 // and 2^f - 1 for |f| <= 1.
 ext y_log2_x(ext y, ext x);
 ext two_to_the_f_minus_one(ext f);
+
+namespace xfloat_detail {
+// The two ways the steps above are computed, apart for the tests: the fixed
+// point first pass, which gives nothing where it cannot settle the last
+// bit, and the MPFR loop, which always settles it.
+std::optional<ext> y_log2_x_first_pass(ext y, ext x);
+std::optional<ext> two_to_the_f_minus_one_first_pass(ext f);
+ext y_log2_x_wide(ext y, ext x);
+ext two_to_the_f_minus_one_wide(ext f);
+}  // namespace xfloat_detail
 
 // The extended constants nearest to ln 2 and log2 e.
 inline constexpr ext kLn2 = ext::from_fields(false, 0x3FFE, 0xB17217F7D1CF79ACULL);

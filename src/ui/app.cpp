@@ -19,16 +19,26 @@ namespace ui {
 namespace {
 
 // The window's icon: the launcher's icon drawn as a PNG file for each size
-// (resource :/icons/NxN/apps/). A file is read the first time its size is
-// asked for, so a window whose platform never asks (or asks for one size)
-// reads nothing more, and no icon engine plug-in is loaded.
+// (resource :/icons/NxN/apps/). A file is read when its size is asked for and
+// not kept: the window system copies what it is given, and no icon engine
+// plug-in is loaded.
+//
+// The sizes offered are those a window manager draws a window's icon at,
+// up to 128 pixels (the sizes Qt itself offers for a scalable icon). The
+// X11 platform sends every offered size to the window manager as the window
+// is created, so the 256-pixel drawing, nine tenths of the pixels, would be
+// decoded and sent for nothing; it stays for a larger size asked for by name.
 class PngSizesIconEngine final : public QIconEngine {
  public:
+  static constexpr int kLargestOffered = 128;
+
   void add(int side, const QString& file) { files_.insert(side, file); }
 
   QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
     QList<QSize> sizes;
-    for (const int side : files_.keys()) sizes.append(QSize(side, side));
+    for (const int side : files_.keys()) {
+      if (side <= kLargestOffered) sizes.append(QSize(side, side));
+    }
     return sizes;
   }
 
@@ -40,15 +50,15 @@ class PngSizesIconEngine final : public QIconEngine {
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
     const int side = best_side(size);
     if (side == 0) return {};
-    QPixmap& drawn = read_[side];
-    if (drawn.isNull()) drawn.load(files_.value(side));
-    QPixmap shown = drawn.width() <= size.width() && drawn.height() <= size.height()
-                        ? drawn
-                        : drawn.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (mode == QIcon::Normal) return shown;
+    QPixmap drawn;
+    drawn.load(files_.value(side), "PNG");
+    if (drawn.width() > size.width() || drawn.height() > size.height()) {
+      drawn = drawn.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    if (mode == QIcon::Normal) return drawn;
     QStyleOption option;
     option.palette = QGuiApplication::palette();
-    return QApplication::style()->generatedIconPixmap(mode, shown, &option);
+    return QApplication::style()->generatedIconPixmap(mode, drawn, &option);
   }
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
@@ -70,15 +80,16 @@ class PngSizesIconEngine final : public QIconEngine {
   }
 
   QMap<int, QString> files_;
-  QMap<int, QPixmap> read_;
 };
 
 QIcon window_icon() {
   auto* engine = new PngSizesIconEngine;
-  QDirIterator files(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files,
-                     QDirIterator::Subdirectories);
+  // No name filter: one would compile a regular expression, and load its
+  // library, for the seven names of a folder that holds nothing else.
+  QDirIterator files(QStringLiteral(":/icons"), QDir::Files, QDirIterator::Subdirectories);
   while (files.hasNext()) {
     const QString file = files.next();
+    if (!file.endsWith(QLatin1String(".png"))) continue;
     engine->add(file.section(QLatin1Char('/'), -3, -3).section(QLatin1Char('x'), 0, 0).toInt(), file);
   }
   return QIcon(engine);

@@ -202,11 +202,15 @@ class StartupTest : public QObject {
     QVERIFY(form->isVisible());
     QVERIFY(form->sheet().reporting());
     QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.brackwood.Brackwood"));
-    // The launcher's icon, drawn for each size from 16 to 256 pixels.
+    // The launcher's icon, offered to the window system from 16 to 128
+    // pixels; the 256-pixel drawing is there when that size is asked for.
     const QIcon icon = QGuiApplication::windowIcon();
-    QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
-    QVERIFY(icon.availableSizes().contains(QSize(256, 256)));
+    const QList<QSize> offered = icon.availableSizes();
+    QCOMPARE(offered.front(), QSize(16, 16));
+    QCOMPARE(offered.back(), QSize(128, 128));
     QCOMPARE(icon.pixmap(QSize(48, 48)).size(), QSize(48, 48));
+    QCOMPARE(icon.pixmap(QSize(256, 256)).size(), QSize(256, 256));
+    QCOMPARE(icon.pixmap(QSize(200, 200)).size(), QSize(200, 200));
     QVERIFY(form->windowTitle().startsWith(kCaption + "  "));
     QCOMPARE(form->client()->size(), QSize(909, 645));
   }
