@@ -23,14 +23,18 @@ namespace {
 // not kept: the window system copies what it is given, and no icon engine
 // plug-in is loaded.
 //
-// The sizes offered are those a window manager draws a window's icon at,
-// up to 128 pixels (the sizes Qt itself offers for a scalable icon). The
-// X11 platform sends every offered size to the window manager as the window
-// is created, so the 256-pixel drawing, nine tenths of the pixels, would be
-// decoded and sent for nothing; it stays for a larger size asked for by name.
+// The sizes offered are those a window manager draws a window's icon at, in
+// a title bar, a task bar or a window list: up to 64 pixels. The X11
+// platform decodes and sends every offered size as the window is created,
+// and the 128 and 256 pixel drawings would be nine tenths of the pixels
+// (about 250 kB of resident memory at start-up, for pictures these places
+// don't draw). A desktop that shows the program larger, in a launcher or a
+// window switcher, finds the window's launcher by its class (the launcher's
+// StartupWMClass) and draws the installed icon theme's drawings, up to the
+// scalable one. The larger files stay here for a size asked for by name.
 class PngSizesIconEngine final : public QIconEngine {
  public:
-  static constexpr int kLargestOffered = 128;
+  static constexpr int kLargestOffered = 64;
 
   void add(int side, const QString& file) { files_.insert(side, file); }
 

@@ -202,12 +202,13 @@ class StartupTest : public QObject {
     QVERIFY(form->isVisible());
     QVERIFY(form->sheet().reporting());
     QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.brackwood.Brackwood"));
-    // The launcher's icon, offered to the window system from 16 to 128
-    // pixels; the 256-pixel drawing is there when that size is asked for.
+    // The launcher's icon, offered to the window system from 16 to 64
+    // pixels; the larger drawings are there when their size is asked for.
     const QIcon icon = QGuiApplication::windowIcon();
     const QList<QSize> offered = icon.availableSizes();
     QCOMPARE(offered.front(), QSize(16, 16));
-    QCOMPARE(offered.back(), QSize(128, 128));
+    QCOMPARE(offered.back(), QSize(64, 64));
+    QCOMPARE(icon.pixmap(QSize(128, 128)).size(), QSize(128, 128));
     QCOMPARE(icon.pixmap(QSize(48, 48)).size(), QSize(48, 48));
     QCOMPARE(icon.pixmap(QSize(256, 256)).size(), QSize(256, 256));
     QCOMPARE(icon.pixmap(QSize(200, 200)).size(), QSize(200, 200));
