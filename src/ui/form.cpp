@@ -367,7 +367,6 @@ QAction* TForm1::create_menu_action(const MenuItem& item, const QString& text, b
   }
   action->setObjectName(name);
   action->setText(text);
-  action->setProperty("caption", QString::fromUtf8(item.caption.data(), static_cast<qsizetype>(item.caption.size())));
   action->setMenuRole(QAction::NoRole);
   action->setEnabled(item.enabled);
   if (item.command != Command::None) {

@@ -154,6 +154,7 @@ std::vector<int> access_key_positions(const std::vector<QString>& captions) {
 
 QString action_text(const QString& caption, int key_position) {
   QString text;
+  text.reserve(caption.size() + 2);
   for (int i = 0; i < caption.size(); ++i) {
     if (i == key_position) text += u'&';
     if (caption.at(i) == u'&') text += u'&';

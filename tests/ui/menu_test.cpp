@@ -11,7 +11,17 @@
 
 namespace {
 
-QString caption(const QAction* action) { return action->property("caption").toString(); }
+// An action's caption as stored: its text without the access-key marks
+// ("&&" stands for a literal "&", a lone "&" marks the key).
+QString caption(const QAction* action) {
+  const QString text = action->text();
+  QString stored;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text.at(i) == u'&' && ++i == text.size()) break;
+    stored += text.at(i);
+  }
+  return stored;
+}
 
 // Every action of the tree, depth first in display order.
 void collect(const QList<QAction*>& actions, QList<QAction*>& all) {
