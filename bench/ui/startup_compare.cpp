@@ -1,5 +1,6 @@
 // Side-by-side start-up of first-frame programs (brackwood_first_frame,
-// bare_first_frame): runs each program in turn, round after round, and
+// bare_first_frame): runs each program once a round, in a shuffled order,
+// round after round, and
 // reports from the moment it started the process:
 //
 //   to main      until main's first line (loading, linking, static set-up)
@@ -27,6 +28,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <map>
+#include <random>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -170,10 +172,16 @@ int main(int argc, char* argv[]) {
   }
   if (programs.empty() || runs < 1 || warmup < 0) fail("nothing to run");
 
-  // Round after round, each program in turn, so that drift of the machine
-  // falls on all of them alike.
+  // Round after round, each program once, so that drift of the machine
+  // falls on all of them alike. The order within a round is shuffled: in a
+  // fixed order, a disturbance that comes back every round or two (a
+  // periodic task of the host) would fall on the same program every time.
+  std::mt19937 shuffle(20261216);
+  std::vector<Program*> order;
+  for (Program& program : programs) order.push_back(&program);
   for (int round = 0; round < warmup + runs; ++round) {
-    for (Program& program : programs) run_once(program, round >= warmup, verbose);
+    std::shuffle(order.begin(), order.end(), shuffle);
+    for (Program* program : order) run_once(*program, round >= warmup, verbose);
   }
 
   const char* platform = std::getenv("QT_QPA_PLATFORM");

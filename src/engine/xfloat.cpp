@@ -19,7 +19,8 @@
 //      settle goes on to step 1.
 //   1. An approximation A of the exact value R is computed with p bits
 //      (p = 128 first) by the MPFR library's correctly rounded log2 and
-//      exp2m1, together with a bound d on |A - R|:
+//      exp2m1 (the library is loaded the first time a value gets here),
+//      together with a bound d on |A - R|:
 //        y log2 x:  T = log2 x rounded to p bits (|T - log2 x| <= 2^(e(T)-p-1),
 //                   e(T) the exponent with 2^(e-1) <= |T| < 2^e), then
 //                   A = y T exactly (p + 64 bits). As 1/2 <= y < 1 here,

@@ -136,9 +136,38 @@ TForm1::TForm1(Environment environment, QWidget* parent)
   }
   FormCreate();
   connect_cells();
+  if (QAccessible::isActive()) name_for_assistive_technology();
+  assistive_technology_listener_ = std::make_unique<AssistiveTechnologyListener>(*this);
 }
 
+// Assistive technology reads each cell's name and step and the memo's name.
+// They are given to the widgets when it first listens, or at once when it
+// already does: a start without it builds none of them (each name, once set,
+// makes Qt build the widget's accessibility interface).
+class TForm1::AssistiveTechnologyListener final : public QAccessible::ActivationObserver {
+ public:
+  explicit AssistiveTechnologyListener(TForm1& form) : form_(form) { QAccessible::installActivationObserver(this); }
+  ~AssistiveTechnologyListener() override { QAccessible::removeActivationObserver(this); }
+  AssistiveTechnologyListener(const AssistiveTechnologyListener&) = delete;
+  AssistiveTechnologyListener& operator=(const AssistiveTechnologyListener&) = delete;
+  void accessibilityActiveChanged(bool active) override {
+    if (active) form_.name_for_assistive_technology();
+  }
+
+ private:
+  TForm1& form_;
+};
+
 TForm1::~TForm1() = default;
+
+void TForm1::name_for_assistive_technology() {
+  if (memo_->accessibleName() == QLatin1String(kMemoName)) return;  // named already
+  for (int number = engine::kFirstCell; number <= engine::kLastCell; ++number) {
+    cell(number)->setAccessibleName(QString::fromStdString(accessible_cell_name(number)));
+    cell(number)->setAccessibleDescription(QString::fromStdString(accessible_cell_description(number)));
+  }
+  memo_->setAccessibleName(QString::fromUtf8(kMemoName));
+}
 
 // Every text the worksheet writes is shown in its field; every edit by the
 // user reaches the worksheet as the field's whole new text. A program write
@@ -230,8 +259,6 @@ QWidget* TForm1::create_control(const Control& control, QWidget* parent, std::ve
       auto* edit = new QLineEdit(parent);
       const int number = *engine::parse_cell_name(control.name);
       edit->setReadOnly(engine::cell_read_only(number));
-      edit->setAccessibleName(QString::fromStdString(accessible_cell_name(number)));
-      edit->setAccessibleDescription(QString::fromStdString(accessible_cell_description(number)));
       cells_.at(static_cast<std::size_t>(number)) = edit;
       return edit;
     }
@@ -241,7 +268,6 @@ QWidget* TForm1::create_control(const Control& control, QWidget* parent, std::ve
       memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       memo_->setTabChangesFocus(true);
-      memo_->setAccessibleName(QString::fromUtf8(kMemoName));
       return memo_;
     }
     case ControlKind::Button: {

@@ -89,6 +89,7 @@ class TForm1 : public QMainWindow {
   static std::vector<QString> menu_texts(std::span<const MenuItem> items);
   QAction* create_menu_action(const MenuItem& item, const QString& text, bool has_children, QWidget* owner);
   void connect_cells();
+  void name_for_assistive_technology();
   void apply_regional_settings();
   void FormCreate();
   void run(Command command);
@@ -102,6 +103,8 @@ class TForm1 : public QMainWindow {
   std::array<QLineEdit*, engine::kLastCell + 1> cells_{};
   QPlainTextEdit* memo_ = nullptr;
   QPushButton* button_ = nullptr;
+  class AssistiveTechnologyListener;
+  std::unique_ptr<AssistiveTechnologyListener> assistive_technology_listener_;
 };
 
 }  // namespace ui

@@ -105,8 +105,22 @@ class DesktopTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), shown.form.cell(3));
   }
 
+  // The names wait until assistive technology listens: a start without it
+  // builds none of them.
+  void names_wait_for_assistive_technology() {
+    uitest::ShownForm shown;
+    QVERIFY(!QAccessible::isActive());
+    QCOMPARE(shown.form.cell(3)->accessibleName(), QString());
+    QCOMPARE(shown.form.memo()->accessibleName(), QString());
+    QAccessible::setActive(true);
+    QCOMPARE(shown.form.cell(3)->accessibleName(), QStringLiteral("sq m./unit, row 1"));
+    QCOMPARE(shown.form.cell(3)->accessibleDescription(), QStringLiteral("Step 1: Property income"));
+    QCOMPARE(shown.form.memo()->accessibleName(), QStringLiteral("User's notes"));
+  }
+
   void cells_name_their_step() {
     uitest::ShownForm shown;
+    QAccessible::setActive(true);
     const QRegularExpression step(QStringLiteral("^Step ([1-6]): \\S"));
     std::map<int, int> per_step;
     for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
@@ -139,6 +153,7 @@ class DesktopTest : public QObject {
 
   void memo_and_empty_label() {
     uitest::ShownForm shown;
+    QAccessible::setActive(true);
     QCOMPARE(accessible_text(shown.form.memo(), QAccessible::Name), QStringLiteral("User's notes"));
     QCOMPARE(accessible_text(shown.form.memo(), QAccessible::Value),
              QStringLiteral("User's Notes - Estate name, Owner's particulars etc...."));

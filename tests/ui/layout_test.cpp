@@ -1,5 +1,6 @@
 // The window's layout: controls in their places, read-only flags, stacking,
 // the fixed client area, labels that are not clipped, the tab cycle.
+#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -221,6 +222,7 @@ class LayoutTest : public QObject {
 
   void cells_carry_distinct_accessible_names() {
     uitest::ShownForm shown;
+    QAccessible::setActive(true);  // assistive technology starts listening
     QSet<QString> names;
     for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
       names.insert(shown.form.cell(cell)->accessibleName());
