@@ -86,6 +86,12 @@ Unpacked unpack(ext v) {
   return p;
 }
 
+// The same extended value to the last bit (NaNs and zeros by their bits).
+bool same_bits(ext a, ext b) {
+  return a.negative() == b.negative() && a.biased_exponent() == b.biased_exponent() &&
+         a.significand() == b.significand();
+}
+
 // The NaN that an operation without a defined result gives: negative, as
 // the x87 format's default.
 ext quiet_nan() { return ext::from_fields(true, 0x7FFF, 0xC000000000000000ULL); }
@@ -300,9 +306,7 @@ std::optional<ext> round_if_settled(bool negative, int exp2, u128 a, u128 d) {
   if (a <= d || a + d < a) return std::nullopt;
   const ext low = round_to_extended(negative, exp2, a - d);
   const ext high = round_to_extended(negative, exp2, a + d);
-  if (low.biased_exponent() != high.biased_exponent() || low.significand() != high.significand()) {
-    return std::nullopt;
-  }
+  if (!same_bits(low, high)) return std::nullopt;
   return low;
 }
 
@@ -344,9 +348,7 @@ std::optional<ext> y_log2_x_first_pass(ext y, ext x) {
   // (G Y / 2^64, truncated) fall short of it by less than 189 Y / 2^64 + 1
   // < 190 of H's units; 2^14 bounds that 64 times over.
   const Unpacked py = unpack(y);
-  const u128 g_high = g >> 64;
-  const u128 g_low = g & ~std::uint64_t{0};
-  const u128 h = g_high * py.m + ((g_low * py.m) >> 64);
+  const u128 h = multiply_high(g, u128{py.m} << 64);
   return round_if_settled(false, py.exp2 - 127 + 64, h, u128{1} << 14);
 }
 
@@ -497,11 +499,6 @@ ext nearest_extended(mpfr_srcptr a) {
   u128 sig = (u128{hi} << 64) | lo;
   sig = (sig << 1) | (truncated != 0 ? 1 : 0);
   return round_to_extended(negative, static_cast<int>(e) - 127, sig);
-}
-
-bool same_bits(ext a, ext b) {
-  return a.negative() == b.negative() && a.biased_exponent() == b.biased_exponent() &&
-         a.significand() == b.significand();
 }
 
 constexpr mpfr_prec_t kFirstPrecision = 128;
