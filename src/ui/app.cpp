@@ -108,8 +108,8 @@ std::unique_ptr<TForm1> start_application() {
   QGuiApplication::setWindowIcon(window_icon());
 
   auto form = std::make_unique<TForm1>();
-  fit_to_screen(*form);
   form->adjustSize();
+  fit_to_screen(*form);
   if (const QScreen* screen = form->screen()) {
     form->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, form->size(),
                                           screen->availableGeometry()));
