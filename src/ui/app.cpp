@@ -109,12 +109,7 @@ std::unique_ptr<TForm1> start_application() {
 
   auto form = std::make_unique<TForm1>();
   form->adjustSize();
-  fit_to_screen(*form);
-  if (const QScreen* screen = form->screen()) {
-    form->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, form->size(),
-                                          screen->availableGeometry()));
-  }
-  form->show();
+  show_on_screen(*form, fit_to_screen(*form));
   return form;
 }
 

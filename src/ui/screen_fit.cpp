@@ -77,6 +77,15 @@ void keep_focus_in_view(QScrollArea& area) {
 
 }  // namespace
 
+void show_on_screen(TForm1& form, bool scrolls) {
+  const QScreen* screen = form.screen();
+  const bool frame_known = form.windowHandle() != nullptr && !form.windowHandle()->frameMargins().isNull();
+  if (screen != nullptr && (frame_known || !scrolls)) {
+    form.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, form.size(), screen->availableGeometry()));
+  }
+  form.show();
+}
+
 QSize fitted_window_size(QSize natural, QMargins frame, QSize available, int scroll_bar) {
   const int room_width = available.width() - frame.left() - frame.right();
   const int room_height = available.height() - frame.top() - frame.bottom();

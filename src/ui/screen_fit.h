@@ -28,4 +28,11 @@ QSize fitted_window_size(QSize natural, QMargins frame, QSize available, int scr
 // panel. Returns whether the client area scrolls at the fitted size.
 bool fit_to_screen(TForm1& form);
 
+// Shows Form1, centred in its screen's work area. A window that scrolls
+// fills the work area, and where the window system tells its frame only
+// once it is shown (the X11 window managers) a centred window would have its
+// title bar above the screen: the window manager, which knows its frame and
+// the panels, places it instead.
+void show_on_screen(TForm1& form, bool scrolls);
+
 }  // namespace ui
