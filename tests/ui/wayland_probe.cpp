@@ -14,7 +14,9 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -104,6 +106,32 @@ class WaylandProbe : public QObject {
     QTest::qWait(200);
     QVERIFY(form->windowHandle()->isExposed());
     QCOMPARE(form->client()->mapTo(form.get(), QPoint(0, 0)), client_at);
+    check_worksheet(*form, false);
+  }
+
+  // A 1280 x 720 output (as BRACKWOOD_WAYLAND_SIZE gives it): the platform
+  // reports no work area, and the window, framed, would run past the screen
+  // less a panel; it scrolls instead, and a Tab into the memo shows it whole.
+  void small_output_scrolls() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen->size().height() > 720) QSKIP("the output is larger than 1280 x 720");
+    const auto form = ui::start_application();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto* area = qobject_cast<QScrollArea*>(form->centralWidget());
+    QVERIFY(area != nullptr);
+    QCOMPARE(form->client()->size(), QSize(909, 645));
+    QVERIFY(area->verticalScrollBar()->isVisible());
+    constexpr int kPanel = 32;  // weston's panel, and less than most
+    QVERIFY2(form->frameGeometry().height() <= screen->size().height() - kPanel,
+             qPrintable(QString::number(form->frameGeometry().height())));
+
+    // The headless compositor has no seat to activate the window with.
+    QApplication::setActiveWindow(form.get());
+    form->cell(70)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->cell(70), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->memo());
+    const QRect memo(form->memo()->mapTo(area->viewport(), QPoint(0, 0)), form->memo()->size());
+    QVERIFY(area->viewport()->rect().contains(memo));
     check_worksheet(*form, false);
   }
 
