@@ -14,6 +14,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "%s\n", missing.c_str());
     return EXIT_FAILURE;
   }
+  ui::join_accessibility_bus();
   ui::ApplicationArguments arguments = ui::application_arguments(argc, argv);
   QApplication application(arguments.argc, arguments.argv.data());
   ui::process_command_line(arguments.text_only);
