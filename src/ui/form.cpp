@@ -14,7 +14,6 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStringList>
@@ -86,18 +85,6 @@ QAccessibleInterface* empty_label_accessible(const QString& class_name, QObject*
   if (label == nullptr || !label->text().isEmpty()) return nullptr;
   return new CaptionOnlyLabel(label);
 }
-
-// Tapping Alt alone puts the menu bar in keyboard mode with its first menu
-// marked, whatever the desktop's style says.
-class AltNavigationStyle final : public QProxyStyle {
- public:
-  using QProxyStyle::QProxyStyle;
-  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                QStyleHintReturn* answer) const override {
-    if (hint == SH_MenuBar_AltKeyNavigation) return 1;
-    return QProxyStyle::styleHint(hint, option, widget, answer);
-  }
-};
 
 constexpr const char* kMemoName = "User's notes";
 
@@ -382,11 +369,8 @@ void TForm1::build_menu() {
   auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
   f10->setObjectName("MenuKey");
   connect(f10, &QShortcut::activated, this, [bar] { bar->setActiveAction(bar->actions().constFirst()); });
-  if (bar->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, bar) == 0) {
-    auto* alt_navigation = new AltNavigationStyle(QApplication::style()->name());
-    alt_navigation->setParent(bar);
-    bar->setStyle(alt_navigation);
-  }
+  // A tap of Alt alone is left to the desktop's style (most Linux styles
+  // leave it to the access keys: Alt with a menu's underlined letter).
 }
 
 // The text of every item: its caption with the access key that the item's

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTest>
 #include <map>
 
@@ -152,18 +153,38 @@ class DesktopTest : public QObject {
     QVERIFY(shown.form.cell(3)->text().isEmpty());
   }
 
-  // Tapping Alt marks the first menu without opening it; a second tap
-  // leaves the menu bar. Alt held for an access key opens nothing extra.
-  void alt_tap_shows_the_menu_focus() {
+  // A tap of Alt does what the style says (SH_MenuBar_AltKeyNavigation),
+  // the same on a fresh window and after F10 and Escape; a second tap
+  // leaves the menu bar again. The window puts no style of its own on the
+  // menu bar.
+  void alt_tap_is_the_styles() {
     uitest::ShownForm shown;
     QMenuBar* bar = shown.form.menuBar();
-    QTest::keyClick(shown.form.cell(3), Qt::Key_Alt, Qt::AltModifier);
-    QCOMPARE(bar->activeAction(), bar->actions().constFirst());
-    QVERIFY(bar->hasFocus());
+    QCOMPARE(bar->style(), QApplication::style());
+    const bool navigates = bar->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, bar) != 0;
+    const auto tap_twice = [&] {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+      QVERIFY(QApplication::activePopupWidget() == nullptr);
+      QCOMPARE(bar->activeAction(), navigates ? bar->actions().constFirst() : nullptr);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+      QVERIFY(bar->activeAction() == nullptr);
+      QCOMPARE(QApplication::focusWidget(), shown.form.cell(3));
+    };
+    tap_twice();
+    QTest::keyClick(shown.form.cell(3), Qt::Key_F10);
+    QVERIFY(QApplication::activePopupWidget() != nullptr);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : bar, Qt::Key_Escape);
     QVERIFY(QApplication::activePopupWidget() == nullptr);
-    QTest::keyClick(bar, Qt::Key_Alt, Qt::AltModifier);
-    QVERIFY(bar->activeAction() == nullptr);
     QCOMPARE(QApplication::focusWidget(), shown.form.cell(3));
+    tap_twice();
+    // Alt with the first menu's access key opens it as ever.
+    const QString first = bar->actions().constFirst()->text();
+    const QChar key = first.at(first.indexOf(QLatin1Char('&')) + 1).toUpper();
+    QTest::keyClick(shown.form.cell(3), static_cast<Qt::Key>(key.unicode()), Qt::AltModifier);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(popup != nullptr);
+    popup->close();
   }
 
   // The names wait until assistive technology listens: a start without it
