@@ -58,9 +58,9 @@ void scroll_into_view(QScrollBar& bar, int start, int end, int length) {
 }
 
 // The focused control shown whole, with room around it for its label (as
-// much as QScrollArea::ensureWidgetVisible gives): a Tab into
-// a control below the fold (the memo, 49 pixels high) scrolls until all of
-// it is in view. QScrollArea::ensureWidgetVisible shows only a field's text
+// much room as QScrollArea::ensureWidgetVisible leaves): a Tab into a
+// control below the fold (the memo, 49 pixels high) scrolls until all of it
+// is in view. QScrollArea::ensureWidgetVisible shows only a field's text
 // cursor, and would leave the memo's lower lines hidden.
 void keep_focus_in_view(QScrollArea& area) {
   constexpr int kMargin = 50;
