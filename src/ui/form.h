@@ -13,7 +13,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "calc/application.h"
@@ -63,7 +62,6 @@ class TForm1 : public QMainWindow {
   QWidget* client() const { return client_; }
 
   // The window's commands.
-  void ClearAllCells() { sheet().ClearAllCells(); }
   void reset1Click();
   void exit1Click();
   void Button1Click();
@@ -86,7 +84,6 @@ class TForm1 : public QMainWindow {
   void set_tab_order();
   void show_results_as_results();
   void build_menu();
-  static std::vector<QString> menu_texts(std::span<const catalogue::MenuItem> items);
   QAction* create_menu_action(const catalogue::MenuItem& item, const QString& text, bool has_children,
                               QWidget* owner);
   void connect_cells();
