@@ -14,7 +14,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "calc/application.h"
@@ -68,7 +67,6 @@ class TForm1 : public QMainWindow {
   QWidget* client() const { return client_; }
 
   // The window's commands.
-  void ClearAllCells() { sheet().ClearAllCells(); }
   void reset1Click();
   void exit1Click();
   void Button1Click();
@@ -93,7 +91,6 @@ class TForm1 : public QMainWindow {
   void show_who_wrote(int cell, bool program);
   QString accessible_description(int cell) const;
   void build_menu();
-  static std::vector<QString> menu_texts(std::span<const catalogue::MenuItem> items);
   QAction* create_menu_action(const catalogue::MenuItem& item, const QString& text, bool has_children,
                               QWidget* owner);
   void connect_cells();

@@ -38,4 +38,28 @@ QString action_text(const QString& caption, int key_position) {
   return text;
 }
 
+std::vector<QString> menu_texts(std::span<const catalogue::MenuItem> items) {
+  std::vector<QString> captions;
+  for (const catalogue::MenuItem& item : items) {
+    captions.push_back(QString::fromUtf8(item.caption.data(), static_cast<qsizetype>(item.caption.size())));
+  }
+  std::vector<QString> texts(items.size());
+  std::vector<std::vector<std::size_t>> open{{}};  // the items of each open menu, the menu bar first
+  const auto close = [&] {
+    std::vector<QString> menu;
+    for (std::size_t i : open.back()) menu.push_back(captions[i]);
+    const std::vector<int> keys = access_key_positions(menu);
+    for (std::size_t k = 0; k < open.back().size(); ++k) texts[open.back()[k]] = action_text(menu[k], keys[k]);
+    open.pop_back();
+  };
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    while (static_cast<int>(open.size()) > items[i].depth + 1) close();
+    open.back().push_back(i);
+    const bool has_children = i + 1 < items.size() && items[i + 1].depth > items[i].depth;
+    if (has_children) open.emplace_back();
+  }
+  while (!open.empty()) close();
+  return texts;
+}
+
 }  // namespace ui

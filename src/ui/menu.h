@@ -3,6 +3,7 @@
 // stay out of the Qt-free catalogue.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include <QString>
@@ -19,5 +20,10 @@ std::vector<int> access_key_positions(const std::vector<QString>& captions);
 // The text of a menu action: the caption with its literal ampersands doubled
 // and "&" before the access key at `key_position` (-1: none).
 QString action_text(const QString& caption, int key_position);
+
+// The action texts of a menu tree given depth first (catalogue::menu_items()):
+// each caption with the access key that its menu gives it, the keys of one
+// menu chosen among that menu's captions.
+std::vector<QString> menu_texts(std::span<const catalogue::MenuItem> items);
 
 }  // namespace ui
