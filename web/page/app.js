@@ -108,7 +108,19 @@ function onInput(event) {
 
 // --- the fragment: the typed texts, in Tab order ----------------------------------
 
+// Browsers throttle history updates, so a burst of edits (a paste, a
+// replayed link, fast typing) updates the address once at its end.
+let fragmentTimer = 0;
 function keepInFragment() {
+  clearTimeout(fragmentTimer);
+  fragmentTimer = setTimeout(writeFragment, 150);
+}
+addEventListener('pagehide', () => {
+  clearTimeout(fragmentTimer);
+  writeFragment();
+});
+
+function writeFragment() {
   const params = new URLSearchParams();
   for (const cell of tabOrder) {
     const input = cells.get(cell);

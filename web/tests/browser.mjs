@@ -1,10 +1,10 @@
 // What the browser tests share: Debian's chromium started through Playwright
 // (never a browser of Playwright's own), a static server for the built site
 // on the loopback address, and the page's own helpers.
-import { createServer } from 'node:http';
-import { readFileSync, existsSync } from 'node:fs';
-import { extname, join, normalize, resolve } from 'node:path';
+import { existsSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
+import { serveSite as serveSiteFrom } from '../serve.mjs';
 
 const here = new URL('.', import.meta.url).pathname;
 export const repository = resolve(here, '../..');
@@ -12,26 +12,8 @@ export const site = resolve(process.env.BRACKWOOD_SITE ?? join(repository, 'buil
 export const replayProgram = resolve(process.env.BRACKWOOD_REPLAY ?? join(repository, 'build/tools/worksheet-replay'));
 const chromiumPath = process.env.BRACKWOOD_CHROMIUM ?? '/usr/bin/chromium';
 
-const types = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
-  '.css': 'text/css', '.wasm': 'application/wasm', '.png': 'image/png',
-};
-
-// Serves the site read-only on 127.0.0.1 (a free port); resolves to its origin.
-export async function serveSite() {
-  const server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-    const file = join(site, path.endsWith('/') ? `${path}index.html` : path);
-    if (!file.startsWith(site) || !existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
-    response.end(readFileSync(file));
-  });
-  await new Promise((done) => server.listen(0, '127.0.0.1', done));
-  return { origin: `http://127.0.0.1:${server.address().port}`, close: () => new Promise((done) => server.close(done)) };
-}
+// Serves the built site on 127.0.0.1 (a free port): { origin, close }.
+export const serveSite = () => serveSiteFrom(site);
 
 // Debian's chromium, headless. Playwright gives every launch a fresh
 // profile folder of its own (its --user-data-dir) and removes it on close.
