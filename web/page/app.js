@@ -100,8 +100,13 @@ function edit(cell, text, input) {
   showOutcome(input);
 }
 
+// The cells the user has typed in since the start or the last reset: their
+// texts are the ones a link keeps.
+const typed = new Set();
+
 function onInput(event) {
   const input = event.target;
+  typed.add(input);
   edit(Number(input.id.slice(4)), input.value, input);
   keepInFragment();
 }
@@ -124,7 +129,7 @@ function writeFragment() {
   const params = new URLSearchParams();
   for (const cell of tabOrder) {
     const input = cells.get(cell);
-    if (!input.readOnly && input.value !== '') params.append(input.id, input.value);
+    if (typed.has(input) && input.value !== '') params.append(input.id, input.value);
   }
   const fragment = params.toString();
   history.replaceState(null, '', fragment ? `#${fragment}` : location.pathname + location.search);
@@ -147,6 +152,7 @@ function replayFragment() {
     const text = params.get(input.id);
     if (input.readOnly || text === null) continue;
     input.value = text;
+    typed.add(input);
     edit(cell, text, input);
   }
 }
@@ -158,6 +164,7 @@ const status = document.getElementById('Status');
 function reset() {
   if (!sheet) return;
   sheet.reset();
+  typed.clear();
   showOutcome(lastCell);
   keepInFragment();
 }
