@@ -203,7 +203,7 @@ void write_worksheet(std::ostream& out) {
 void write_layout(std::ostream& out) {
   const ui::Rect client = ui::client_rect();
   out << "/* The window's arrangement, from its layout table. */\n"
-      << "@media (min-width: " << client.width + 20 << "px) {\n"
+      << "@media (min-width: " << client.width + 20 << "px), print {\n"
       << "  #Form1 { position: relative; width: " << client.width << "px; height: " << client.height << "px; }\n";
   for (const ui::Control& c : ui::controls()) {
     if (c.kind == ui::ControlKind::Label && c.caption.empty()) continue;

@@ -250,6 +250,23 @@ describe('a phone', () => {
   }
 });
 
+describe('printing', () => {
+  it('gives one page with the steps, their figures, the memo and the date, without menus or dialogs', async () => {
+    const { page, context } = await openPage(chromium.browser, `${server.origin}/`);
+    for (const [cell, text] of TRACED) await page.fill(`#${cell}`, text);
+    await page.fill('#Edit57', 'x');  // leaves a dialog open
+    const pdf = await page.pdf({ preferCSSPageSize: true });
+    assert.equal(pdf.toString('latin1').match(/\/Type\s*\/Page[^s]/g).length, 1);
+    await page.emulateMedia({ media: 'print' });
+    const shown = (selector) => page.locator(selector).evaluate((e) => getComputedStyle(e).display !== 'none');
+    assert.equal(await shown('#MainMenu1'), false);
+    assert.equal(await shown('#Report'), false);
+    for (const selector of ['#GroupBox1', '#GroupBox6', '#Edit67', '#Memo1', '#PrintDate']) assert.equal(await shown(selector), true, selector);
+    assert.equal(await page.locator('#PrintDate').textContent(), new Intl.DateTimeFormat('en-US', { dateStyle: 'short' }).format(new Date()));
+    await context.close();
+  });
+});
+
 describe('loading', () => {
   it('keeps the cells disabled until the module is ready', async () => {
     const context = await chromium.browser.newContext();
