@@ -363,6 +363,7 @@ const moduleReady = Brackwood().then((m) => {
   }
   replayFragment();
   document.documentElement.dataset.ready = 'true';
+  performance.mark('brackwood-ready');
   lastCell.focus();
 });
 
