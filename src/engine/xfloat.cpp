@@ -112,13 +112,13 @@ ext operator/(ext a, ext b) noexcept {
 
 double nearest_double(ext v) noexcept {
   const std::uint64_t sign = v.negative() ? std::uint64_t{1} << 63 : 0;
-  if (v.is_nan()) return std::bit_cast<double>(sign | 0x7FF8000000000000ULL | ((v.significand() << 2) >> 13));
-  if (v.is_infinite()) return std::bit_cast<double>(sign | 0x7FF0000000000000ULL);
-  if (v.is_zero()) return std::bit_cast<double>(sign);
+  if (v.is_nan()) return engine::bit_cast<double>(sign | 0x7FF8000000000000ULL | ((v.significand() << 2) >> 13));
+  if (v.is_infinite()) return engine::bit_cast<double>(sign | 0x7FF0000000000000ULL);
+  if (v.is_zero()) return engine::bit_cast<double>(sign);
   const Unpacked p = unpack(v);
   // |v| = m 2^exp2 with 2^63 <= m < 2^64, so 2^e <= |v| < 2^(e+1).
   const int e = p.exp2 + 63;
-  if (e > 1023) return std::bit_cast<double>(sign | 0x7FF0000000000000ULL);
+  if (e > 1023) return engine::bit_cast<double>(sign | 0x7FF0000000000000ULL);
   // Keep 53 bits, fewer for a denormal double (below 2^-1022).
   const int drop = 11 + (e < -1022 ? -1022 - e : 0);
   const u128 shifted = shift_right_sticky(u128{p.m} << 64, drop);
@@ -133,7 +133,7 @@ double nearest_double(ext v) noexcept {
   } else {
     bits = (static_cast<std::uint64_t>(e + 1022) << 52) + q;
   }
-  return std::bit_cast<double>(sign | bits);
+  return engine::bit_cast<double>(sign | bits);
 }
 
 ext add(ext a, ext b) {

@@ -28,6 +28,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/bits.h"
+
 namespace engine {
 
 // Conversions from and to double work on its bits.
@@ -200,7 +202,7 @@ constexpr ext ext::from_unsigned(std::uint64_t v) noexcept {
 }
 
 constexpr ext::ext(double v) noexcept {
-  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const auto bits = engine::bit_cast<std::uint64_t>(v);
   const bool neg = (bits >> 63) != 0;
   const auto exponent = static_cast<int>((bits >> 52) & 0x7FF);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
