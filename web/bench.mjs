@@ -1,0 +1,95 @@
+// The web page's figures, measured side by side in one run (bench/README.md):
+//   keystroke  input event to every field updated, in headless chromium,
+//              over the traced keystroke repeated
+//   engine     the traced keystroke as WebAssembly under node against the
+//              same program built natively
+//   load       navigation until the cells can be typed in, against the same
+//              page's static HTML without the module
+//   size       everything the site transfers, gzipped
+//
+//   node web/bench.mjs NATIVE_KEYSTROKE_BENCH WASM_KEYSTROKE_BENCH.js
+//   (scripts/bench-web builds both and runs this)
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, copyFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { launch, site } from './tests/browser.mjs';
+import { serveSite } from './serve.mjs';
+
+const [nativeBench, wasmBench] = process.argv.slice(2);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const fixed = (value, digits = 2) => value.toFixed(digits);
+
+// --- the engine: WebAssembly under node against native, alternately -------------
+if (nativeBench && wasmBench) {
+  const native = [];
+  const wasm = [];
+  for (let i = 0; i < 5; ++i) {
+    native.push(Number(execFileSync(nativeBench, ['20000'], { encoding: 'utf8' }).split(' ')[0]));
+    wasm.push(Number(execFileSync('node', [wasmBench, '20000'], { encoding: 'utf8' }).split(' ')[0]));
+  }
+  console.log(`engine: traced keystroke median native ${fixed(median(native))} us, WebAssembly under node ${fixed(median(wasm))} us, ratio ${fixed(median(wasm) / median(native))}`);
+}
+
+// --- size ---------------------------------------------------------------------------
+const served = ['index.html', 'style.css', 'layout.css', 'app.js', 'brackwood.js', 'brackwood.wasm'];
+let raw = 0;
+let gzipped = 0;
+for (const file of served) {
+  const data = readFileSync(join(site, file));
+  raw += data.length;
+  gzipped += gzipSync(data, { level: 9 }).length;
+}
+const single = readFileSync(join(site, 'brackwood.html'));
+console.log(`size: the site ${fixed(raw / 1024, 1)} kB, gzipped ${fixed(gzipped / 1024, 1)} kB; brackwood.html ${fixed(single.length / 1024, 1)} kB, gzipped ${fixed(gzipSync(single, { level: 9 }).length / 1024, 1)} kB`);
+
+// --- load and keystroke in chromium ---------------------------------------------------
+// A copy of the site with the static page beside it: index.html without its scripts.
+const copy = mkdtempSync(join(tmpdir(), 'brackwood-bench-'));
+for (const file of readdirSync(site)) copyFileSync(join(site, file), join(copy, file));
+writeFileSync(join(copy, 'static.html'), readFileSync(join(site, 'index.html'), 'utf8').replace(/<script[^>]*><\/script>\n/g, ''));
+const server = await serveSite(copy);
+const chromium = await launch();
+try {
+  const context = await chromium.browser.newContext();
+  const page = await context.newPage();
+  const loads = { page: [], static: [] };
+  for (let i = 0; i < 15; ++i) {
+    await page.goto(`${server.origin}/static.html`, { waitUntil: 'load' });
+    loads.static.push(await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd));
+    await page.goto(`${server.origin}/`);
+    await page.waitForSelector('html[data-ready="true"]');
+    loads.page.push(await page.evaluate(() => performance.getEntriesByName('brackwood-ready')[0].startTime));
+  }
+  console.log(`load: navigation to typeable cells ${fixed(median(loads.page), 1)} ms, the static page to its load event ${fixed(median(loads.static), 1)} ms, ratio ${fixed(median(loads.page) / median(loads.static))}`);
+
+  // The traced keystroke: the inputs entered, then 4 typed into the empty
+  // Edit1, timed from the input event until its handler has written every
+  // field; Edit1 emptied again between rounds (not timed).
+  const times = await page.evaluate(() => {
+    const set = (id, text) => {
+      const input = document.getElementById(id);
+      input.value = text;
+      input.dispatchEvent(new InputEvent('input', { bubbles: true }));
+    };
+    for (const [id, text] of [['Edit3', '50'], ['Edit5', '1000'], ['Edit2', '5'], ['Edit10', '100'], ['Edit61', '8'],
+      ['Edit64', '100000'], ['Edit65', '10'], ['Edit66', '240']]) set(id, text);
+    const result = [];
+    for (let i = 0; i < 2000; ++i) {
+      set('Edit1', '');
+      const start = performance.now();
+      set('Edit1', '4');
+      result.push(performance.now() - start);
+    }
+    if (document.getElementById('Edit67').value !== '4487') throw new Error('the trace went wrong');
+    return result;
+  });
+  const sorted = [...times].sort((a, b) => a - b);
+  console.log(`keystroke: input event to every field updated, median ${fixed(median(times) * 1000, 0)} us, 90th percentile ${fixed(sorted[Math.floor(sorted.length * 0.9)] * 1000, 0)} us (${times.length} keystrokes)`);
+  await context.close();
+} finally {
+  await chromium.close();
+  await server.close();
+  rmSync(copy, { recursive: true, force: true });
+}

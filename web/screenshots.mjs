@@ -1,0 +1,34 @@
+// Takes the page's screenshots for the README: the worked example typed key
+// by key on a desktop-width screen, on a phone, and in the dark scheme.
+//
+//   node web/screenshots.mjs [OUTPUT_DIR]    (docs/ by default; the site
+//   must be built: scripts/bootstrap web --build-only)
+import { join, resolve } from 'node:path';
+import { launch, openPage, repository, serveSite } from './tests/browser.mjs';
+
+const out = resolve(process.argv[2] ?? join(repository, 'docs'));
+const example = [['Edit3', '50'], ['Edit5', '1000'], ['Edit2', '5'], ['Edit10', '100'], ['Edit61', '8'],
+  ['Edit64', '100000'], ['Edit65', '10'], ['Edit66', '240'], ['Edit1', '4']];
+
+const server = await serveSite();
+const chromium = await launch();
+try {
+  for (const { name, viewport, colorScheme, fullPage } of [
+    { name: 'web-desktop.png', viewport: { width: 960, height: 720 }, colorScheme: 'light' },
+    { name: 'web-dark.png', viewport: { width: 960, height: 720 }, colorScheme: 'dark' },
+    { name: 'web-phone.png', viewport: { width: 390, height: 844 }, colorScheme: 'light' },
+  ]) {
+    const { page, context } = await openPage(chromium.browser, `${server.origin}/`, { viewport, colorScheme });
+    for (const [cell, text] of example) {
+      await page.click(`#${cell}`);
+      await page.keyboard.type(text);
+    }
+    if (name === 'web-phone.png') await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({ path: join(out, name), fullPage });
+    console.log(join(out, name));
+    await context.close();
+  }
+} finally {
+  await chromium.close();
+  await server.close();
+}

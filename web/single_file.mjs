@@ -1,0 +1,30 @@
+// Writes the page as one self-contained file: the site's index.html with its
+// stylesheets and scripts inlined, and the module embedded in its loader
+// (emscripten's SINGLE_FILE build). It opens from disk with no server.
+//
+//   node single_file.mjs SITE_DIR SINGLE_FILE_LOADER OUTPUT
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+const [site, loader, output] = process.argv.slice(2);
+if (!output) {
+  console.error('usage: node single_file.mjs SITE_DIR SINGLE_FILE_LOADER OUTPUT');
+  process.exit(2);
+}
+
+const read = (path) => readFileSync(path, 'utf8');
+// Inline script text must not close its element early.
+const scriptText = (text) => text.replaceAll('</script', '<\\/script');
+const styleText = (text) => text.replaceAll('</style', '<\\/style');
+
+let page = read(join(site, 'index.html'));
+const replaceOnce = (tag, replacement) => {
+  if (!page.includes(tag)) throw new Error(`index.html has no ${tag}`);
+  page = page.replace(tag, () => replacement);
+};
+replaceOnce('<link rel="stylesheet" href="style.css">', `<style>\n${styleText(read(join(site, 'style.css')))}</style>`);
+replaceOnce('<link rel="stylesheet" href="layout.css">', `<style>\n${styleText(read(join(site, 'layout.css')))}</style>`);
+replaceOnce('<script src="brackwood.js"></script>', `<script>\n${scriptText(read(loader))}</script>`);
+replaceOnce('<script type="module" src="app.js"></script>',
+  `<script type="module">\n${scriptText(read(join(site, 'app.js')))}</script>`);
+writeFileSync(output, page);

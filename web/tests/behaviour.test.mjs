@@ -1,0 +1,287 @@
+// The page as a person uses it: Tab, failure dialogs, the menus by keyboard,
+// regional settings from the browser's language, links, the single file,
+// no request beyond the page's own files, and a phone's screen.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { fieldTexts, launch, openPage, repository, serveSite, site } from './browser.mjs';
+import { replay } from './replay.mjs';
+
+const CAPTION = 'Calculator: Real Estate buying for rental purposes';
+const TRACED = [['Edit3', '50'], ['Edit5', '1000'], ['Edit2', '5'], ['Edit10', '100'], ['Edit61', '8'],
+  ['Edit64', '100000'], ['Edit65', '10'], ['Edit66', '240'], ['Edit1', '4']];
+
+let server;
+let chromium;
+before(async () => {
+  server = await serveSite();
+  chromium = await launch();
+});
+after(async () => {
+  await chromium?.close();
+  await server?.close();
+});
+
+async function typeInto(page, cell, text) {
+  await page.click(`#${cell}`);
+  await page.keyboard.type(text);
+}
+
+const focusedId = (page) => page.evaluate(() => document.activeElement?.id ?? '');
+const openDialogText = (page) => page.locator('dialog[open] p').textContent();
+
+describe('keyboard', () => {
+  it('Tab walks the window\'s order from the first cell, the button and memo in their places', async () => {
+    // worksheet-batch writes the cells in the window's Tab order.
+    const header = readFileSync(join(repository, 'tests/data/batch/field_count.out.csv'), 'utf8').split('\n')[0];
+    const cells = header.split(',').filter((name) => name.startsWith('Edit'));
+    const expected = [...cells.slice(0, cells.indexOf('Edit1') + 1), 'Button1', ...cells.slice(cells.indexOf('Edit1') + 1)];
+    expected.push('Memo1');
+    const { page, context } = await openPage(chromium.browser, `${server.origin}/`);
+    const walked = [await focusedId(page)];
+    for (let i = 1; i < expected.length; ++i) {
+      await page.keyboard.press('Tab');
+      walked.push(await focusedId(page));
+    }
+    assert.deepEqual(walked, expected);
+    await context.close();
+  });
+
+  it('shows each failure of one edit in turn, OK first, and gives the focus back to the cell', async () => {
+    const script = 'set Edit3 50\nset Edit5 abc\nset Edit2 x\nset Edit10 y\n';
+    const { page, context } = await openPage(chromium.browser, `${server.origin}/`);
+    for (const [cell, text] of [['Edit3', '50'], ['Edit5', 'abc'], ['Edit2', 'x'], ['Edit10', 'y']]) {
+      await page.fill(`#${cell}`, text);  // one edit of the whole text
+      while (await page.locator('dialog[open]').count()) await page.keyboard.press('Enter');
+    }
+    const expected = replay(`${script}set Edit1 4\n`).reports.slice(3);
+    assert.ok(expected.length >= 2);
+    await typeInto(page, 'Edit1', '4');
+    for (const text of expected) {
+      assert.equal(await openDialogText(page), text);
+      assert.equal(await page.locator('dialog[open]').getAttribute('role'), 'alertdialog');
+      assert.equal(await focusedId(page), 'ReportOK');
+      assert.equal(await page.locator('dialog[open] button').first().textContent(), 'OK');
+      await page.keyboard.press('Enter');
+    }
+    assert.equal(await page.locator('dialog[open]').count(), 0);
+    assert.equal(await focusedId(page), 'Edit1');
+    await context.close();
+  });
+
+  it('F10, arrows, Enter and Escape work the menus; reset empties the sheet', async () => {
+    const { page, context } = await openPage(chromium.browser, `${server.origin}/`);
+    await typeInto(page, 'Edit3', '50');
+    await typeInto(page, 'Edit1', '4');
+    await page.keyboard.press('F10');
+    assert.equal(await focusedId(page), 'Main1');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await focusedId(page), 'Principles1');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await focusedId(page), 'Principles2');
+    assert.equal(await page.locator('#Principles1').getAttribute('aria-expanded'), 'true');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await focusedId(page), 'Sellerspricenotrelevant1');
+    await page.keyboard.press('Escape');
+    assert.equal(await focusedId(page), 'Principles2');
+    await page.keyboard.press('Escape');
+    assert.equal(await focusedId(page), 'Principles1');
+    assert.equal(await page.locator('#Principles1').getAttribute('aria-expanded'), 'false');
+    // The last menu: Print stays disabled and choosing it does nothing.
+    await page.keyboard.press('ArrowLeft');
+    assert.equal(await focusedId(page), 'Main1');
+    await page.keyboard.press('ArrowLeft');
+    assert.equal(await focusedId(page), 'Print1');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await focusedId(page), 'Print2');
+    assert.equal(await page.locator('#Print2').getAttribute('aria-disabled'), 'true');
+    await page.keyboard.press('Enter');
+    assert.equal(await focusedId(page), 'Print2');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('ArrowRight');  // to Main
+    await page.keyboard.press('Enter');
+    assert.equal(await focusedId(page), 'reset1');
+    assert.notDeepEqual(await fieldTexts(page), Array(71).fill(''));
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await fieldTexts(page), Array(71).fill(''));
+    assert.equal(await focusedId(page), 'Edit1');
+    assert.equal(await page.locator('[role="menu"]:not([hidden])').count(), 0);
+    await context.close();
+  });
+
+  it('has the 97 items of the menu tree with their captions, by the names of the menu table', async () => {
+    const { page, context } = await openPage(chromium.browser, `${server.origin}/`);
+    assert.equal(await page.locator('[role="menuitem"]').count(), 97);
+    assert.deepEqual(await page.locator('[role="menubar"] > li > [role="menuitem"]').allTextContents(),
+      ['Main', 'Advice', 'Expenses', 'Profit', 'Due Diligence', 'about', 'Print']);
+    for (const [id, caption] of [['reset1', 'reset'], ['locks1', 'drains'], ['Electicity1', 'Electicity'],
+      ['ProfitNettincomeLoanpayment1', 'Profit = Nett income - Loan payment '], ['PrinterSetup1', 'Printer Setup']]) {
+      assert.equal(await page.locator(`#${id}`).textContent(), caption);
+    }
+    await context.close();
+  });
+});
+
+describe('regional settings from the browser\'s language', () => {
+  for (const { locale, date, separator } of [
+    { locale: 'en-US', date: /^\d{1,2}\/\d{1,2}\/\d{2}$/, separator: '.' },
+    { locale: 'en-GB', date: /^\d{2}\/\d{2}\/\d{4}$/, separator: '.' },
+    { locale: 'de-DE', date: /^\d{1,2}\.\d{1,2}\.\d{2}$/, separator: ',' },
+  ]) {
+    it(`${locale}: the title's date and the decimal separator "${separator}"`, async () => {
+      const { page, context } = await openPage(chromium.browser, `${server.origin}/`, { locale });
+      // The title element keeps the two blanks (document.title folds them).
+      const title = await page.evaluate(() => document.querySelector('title').textContent);
+      assert.ok(title.startsWith(`${CAPTION}  `), title);
+      const shown = title.slice(CAPTION.length + 2);
+      assert.match(shown, date);
+      assert.equal(shown, new Intl.DateTimeFormat(locale, { dateStyle: 'short' }).format(new Date()));
+      await typeInto(page, 'Edit3', `2${separator}5`);
+      await typeInto(page, 'Edit1', '3');
+      assert.equal(await page.inputValue('#Edit4'), `7${separator}5`);
+      // The other separator is not a number here.
+      const other = separator === '.' ? ',' : '.';
+      await page.fill('#Edit3', `1${other}`);
+      assert.equal(await openDialogText(page), `'1${other}' is not a valid floating point value.`);
+      await context.close();
+    });
+  }
+});
+
+describe('links', () => {
+  it('keeps the typed texts in the address, and the link gives the same sheet', async () => {
+    const { page, context } = await openPage(chromium.browser, `${server.origin}/`);
+    for (const [cell, text] of TRACED) await typeInto(page, cell, text);
+    await page.waitForFunction(() => location.hash.includes('Edit1='));
+    const link = page.url();
+    assert.match(link, /#Edit3=50&Edit5=1000&Edit2=5&Edit1=4&Edit10=100&Edit61=8&Edit64=100000&Edit65=10&Edit66=240$/);  // typed, in Tab order
+    const fields = await fieldTexts(page);
+    const other = await openPage(chromium.browser, link);
+    assert.deepEqual(await fieldTexts(other.page), fields);
+    assert.equal(fields[66], '4487');
+    await other.context.close();
+    await context.close();
+  });
+
+  it('reads a hostile fragment only as cell texts', async () => {
+    const hostile = encodeURIComponent('<img src=x onerror="window.hit=1">');
+    const url = `${server.origin}/#Edit3=${hostile}&Edit4=999&Edit1=4&%3Cscript%3E=1&Edit5=%E0%A4%A`;
+    const context = await chromium.browser.newContext();
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForSelector('html[data-ready="true"]');
+    const shown = [];
+    while (await page.locator('dialog[open]').count()) {
+      shown.push(await openDialogText(page));
+      await page.keyboard.press('Enter');
+    }
+    // The same texts as edits, in Tab order, as worksheet-replay reports them.
+    const expected = replay('set Edit3 <img src=x onerror="window.hit=1">\nset Edit5 \uFFFD%A\nset Edit1 4\n').reports;
+    assert.ok(expected.includes('\'<img src=x onerror="window.hit=1">\' is not a valid floating point value.'));
+    assert.deepEqual(shown, expected);
+    assert.equal(await page.evaluate(() => window.hit), undefined);
+    assert.equal(await page.locator('img').count(), 0);
+    assert.notEqual(await page.inputValue('#Edit4'), '999');  // a computed cell takes no text from a link
+    assert.equal(await page.inputValue('#Edit1'), '4');
+    await context.close();
+  });
+});
+
+describe('nothing leaves the machine', () => {
+  it('requests only the site\'s own files while loading, typing and using menus and dialogs', async () => {
+    const context = await chromium.browser.newContext();
+    const requests = [];
+    context.on('request', (request) => requests.push(request.url()));
+    const page = await context.newPage();
+    await page.goto(`${server.origin}/`);
+    await page.waitForSelector('html[data-ready="true"]');
+    for (const [cell, text] of TRACED) await typeInto(page, cell, text);
+    await typeInto(page, 'Edit57', 'x');
+    await page.keyboard.press('Enter');
+    await page.click('#Main1');
+    await page.click('#reset1');
+    await page.waitForTimeout(300);
+    const own = ['/', '/style.css', '/layout.css', '/brackwood.js', '/app.js', '/brackwood.wasm'];
+    for (const url of requests) {
+      assert.ok(url.startsWith(`${server.origin}/`), url);
+      assert.ok(own.includes(new URL(url).pathname), url);
+    }
+    assert.equal(new Set(requests.map((url) => new URL(url).pathname)).size, own.length);
+    await context.close();
+  });
+
+  it('the single file works from file:// and requests nothing else', async () => {
+    const context = await chromium.browser.newContext();
+    const requests = [];
+    context.on('request', (request) => requests.push(request.url()));
+    const page = await context.newPage();
+    const file = pathToFileURL(join(site, 'brackwood.html')).href;
+    await page.goto(file);
+    await page.waitForSelector('html[data-ready="true"]');
+    for (const [cell, text] of TRACED) await typeInto(page, cell, text);
+    assert.equal(await page.inputValue('#Edit67'), '4487');
+    assert.equal(await page.inputValue('#Edit70'), '-8.64');
+    await typeInto(page, 'Edit57', 'x');
+    assert.equal(await openDialogText(page), "'x' is not a valid floating point value.");
+    assert.deepEqual(requests.filter((url) => !url.startsWith('data:')), [file]);
+    await context.close();
+  });
+});
+
+describe('a phone', () => {
+  for (const width of [360, 430]) {
+    it(`${width} px wide: one column, no horizontal scrolling, every cell reached and typed`, async () => {
+      const { page, context } = await openPage(chromium.browser, `${server.origin}/`, { viewport: { width, height: 780 } });
+      const overflow = () => page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+      assert.equal(await overflow(), 0);
+      const lefts = await page.locator('fieldset').evaluateAll((boxes) => boxes.map((box) => Math.round(box.getBoundingClientRect().left)));
+      assert.equal(new Set(lefts).size, 1, `steps side by side: ${lefts}`);
+      const editable = await page.locator('input.cell:not([readonly])').evaluateAll((inputs) => inputs.map((i) => i.id));
+      for (const id of editable) {
+        await page.click(`#${id}`);
+        await page.keyboard.type('1');
+        assert.equal(await page.inputValue(`#${id}`) !== '', true, id);
+      }
+      assert.equal(await overflow(), 0);
+      await context.close();
+    });
+  }
+});
+
+describe('printing', () => {
+  it('gives one page with the steps, their figures, the memo and the date, without menus or dialogs', async () => {
+    const { page, context } = await openPage(chromium.browser, `${server.origin}/`);
+    for (const [cell, text] of TRACED) await page.fill(`#${cell}`, text);
+    await page.fill('#Edit57', 'x');  // leaves a dialog open
+    const pdf = await page.pdf({ preferCSSPageSize: true });
+    assert.equal(pdf.toString('latin1').match(/\/Type\s*\/Page[^s]/g).length, 1);
+    await page.emulateMedia({ media: 'print' });
+    const shown = (selector) => page.locator(selector).evaluate((e) => getComputedStyle(e).display !== 'none');
+    assert.equal(await shown('#MainMenu1'), false);
+    assert.equal(await shown('#Report'), false);
+    for (const selector of ['#GroupBox1', '#GroupBox6', '#Edit67', '#Memo1', '#PrintDate']) assert.equal(await shown(selector), true, selector);
+    assert.equal(await page.locator('#PrintDate').textContent(), new Intl.DateTimeFormat('en-US', { dateStyle: 'short' }).format(new Date()));
+    await context.close();
+  });
+});
+
+describe('loading', () => {
+  it('keeps the cells disabled until the module is ready', async () => {
+    const context = await chromium.browser.newContext();
+    let release;
+    const held = new Promise((done) => { release = done; });
+    await context.route('**/brackwood.wasm', async (route) => {
+      await held;
+      await route.continue();
+    });
+    const page = await context.newPage();
+    await page.goto(`${server.origin}/`, { waitUntil: 'domcontentloaded' });
+    assert.equal(await page.locator('input.cell:disabled').count(), 71);
+    release();
+    await page.waitForSelector('html[data-ready="true"]');
+    assert.equal(await page.locator('input.cell:disabled').count(), 0);
+    await context.close();
+  });
+});
