@@ -120,10 +120,9 @@ Evaluator::~Evaluator() = default;
 const std::string& Evaluator::reports() const { return collector_->reports; }
 
 void Evaluator::evaluate(const std::vector<std::string>& fields, const Columns& columns) {
-  // The reset command empties every cell from any state, as start-up does;
-  // what it reports on the way belongs to the property before.
-  if (!fresh_) application_.reset();
-  fresh_ = false;
+  // Start-up's state copied back: what the reset command would reach
+  // through two passes of ClearAllCells, without the passes.
+  application_.restore_start_state();
   collector_->reports.clear();
   for (const std::size_t column : columns.entry_order) {
     const std::string& value = fields[column];

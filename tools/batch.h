@@ -80,7 +80,6 @@ class Evaluator {
   class Collector;
   std::unique_ptr<Collector> collector_;
   calc::Application application_;
-  bool fresh_ = true;
 };
 
 // Reads properties from `in` and writes their figures to `out`. The label
