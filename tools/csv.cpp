@@ -139,7 +139,9 @@ void Writer::end() {
   // A record of one empty field would be an empty line, which is no record.
   if (fields_ == 1 && first_empty_) record_ += "\"\"";
   record_.push_back('\n');
-  if (out_->sputn(record_.data(), static_cast<std::streamsize>(record_.size())) !=
+  if (into_ != nullptr) {
+    into_->append(record_);
+  } else if (out_->sputn(record_.data(), static_cast<std::streamsize>(record_.size())) !=
       static_cast<std::streamsize>(record_.size())) {
     failed_ = true;
   }

@@ -84,6 +84,10 @@ class Writer {
   // stream's state is not touched, failed() tells whether any byte could
   // not be written.
   Writer(std::ostream& out, char delimiter = ',') : out_(out.rdbuf()), delimiter_(delimiter) {}
+  // Appends each record to `out` instead; `at_start`: the first record
+  // appended starts the output.
+  Writer(std::string& out, char delimiter, bool at_start)
+      : into_(&out), delimiter_(delimiter), started_(!at_start) {}
 
   // Fields of one record, one at a time, then end().
   void field(std::string_view text);
@@ -95,7 +99,8 @@ class Writer {
   bool failed() const { return failed_; }
 
  private:
-  std::streambuf* out_;
+  std::streambuf* out_ = nullptr;
+  std::string* into_ = nullptr;
   std::string record_;       // the record being written
   bool failed_ = false;
   char delimiter_;

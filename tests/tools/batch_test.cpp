@@ -101,13 +101,19 @@ TEST(WorksheetBatchProgram, UsageAndFileErrorsGiveStatusTwo) {
   const Case cases[] = {
       {"/nonexistent/properties.csv", "worksheet-batch: cannot read /nonexistent/properties.csv: No such file or directory"},
       {"--decimal ab", "worksheet-batch: --decimal needs exactly one character"},
-      {"--decimal", "worksheet-batch: --decimal needs a character"},
+      {"--decimal", "worksheet-batch: --decimal: 1 required C missing"},
       {"--delimiter '\"'", "worksheet-batch: --delimiter needs one ASCII character other than a quote, CR or LF"},
       {"--delimiter ab", "worksheet-batch: --delimiter needs one ASCII character other than a quote, CR or LF"},
-      {"--cell-names=yes", "worksheet-batch: --cell-names takes no value"},
-      {"--frobnicate", "worksheet-batch: unknown option --frobnicate"},
-      {"-x", "worksheet-batch: unknown option -x"},
-      {"a.csv b.csv", "worksheet-batch: only one FILE may be given"},
+      {"--frobnicate", "worksheet-batch: The following argument was not expected: --frobnicate"},
+      {"-x", "worksheet-batch: The following argument was not expected: -x"},
+      {"a.csv b.csv", "worksheet-batch: The following argument was not expected: b.csv"},
+      {"--jobs 0", "worksheet-batch: --jobs: Value 0 not in range 1 to 256"},
+      {"--format xml", "worksheet-batch: --format: xml not in {csv,jsonl}"},
+      {"--format jsonl --spreadsheet-safe", "worksheet-batch: --spreadsheet-safe is for CSV output, not --format jsonl"},
+      {"--columns 'Edit3,Loan Amout'",
+       "worksheet-batch: --columns: 'Loan Amout' names no cell; did you mean 'Loan Amount' (Edit63)?"},
+      {"--columns Edit3,edit3", "worksheet-batch: --columns: Edit3 (sq m./unit, row 1) is named twice"},
+      {"-o /nonexistent/out.csv", "worksheet-batch: cannot write /nonexistent/out.csv: No such file or directory"},
   };
   for (const Case& c : cases) {
     const Outcome run = run_program(std::string(c.arguments) + " </dev/null");
@@ -115,15 +121,14 @@ TEST(WorksheetBatchProgram, UsageAndFileErrorsGiveStatusTwo) {
     EXPECT_EQ(run.out, "") << c.arguments;
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_err_line) << c.arguments;
   }
-  // A folder opens but cannot be read: the error names the line.
+  // A folder as input, and output that cannot be written, with their causes.
   const Outcome folder = run_program(kData);
   EXPECT_EQ(folder.status, 2);
-  EXPECT_EQ(folder.err.rfind("line 1: cannot read the input", 0), 0u) << folder.err;
-
-  // Output that cannot be written is an error too.
+  EXPECT_EQ(folder.err, "worksheet-batch: cannot read " + kData + ": Is a directory\n");
   const Outcome full = run_program(kData + "traced.in.csv >/dev/full");
   EXPECT_EQ(full.status, 2);
-  EXPECT_TRUE(full.err.ends_with(": cannot write the output\n")) << full.err;
+  EXPECT_TRUE(full.err.ends_with("\nworksheet-batch: line 2: cannot write the output: No space left on device\n"))
+      << full.err;
 
   const Outcome help = run_program("--help");
   EXPECT_EQ(help.status, 0);
@@ -355,8 +360,12 @@ TEST(WorksheetBatch, HeaderNamesEveryCellOnceByEitherName) {
     EXPECT_EQ(batch::cell_named(" \t" + shouted + " "), cell) << shouted;
     EXPECT_EQ(batch::cell_named(engine::cell_name(cell)), cell);
   }
-  for (const char* label : {"Edit0", "Edit72", "Edit072", "Address", "", "sq m./unit", "Loan  Amount"}) {
+  for (const char* label : {"Edit0", "Edit72", "Edit072", "Address", "", "sq m./unit", "Loan Amount x"}) {
     EXPECT_EQ(batch::cell_named(label), 0) << label;
+  }
+  // Every run of blanks inside a name is one space.
+  for (const char* name : {"Loan  Amount", "Loan\tAmount", "Loan\xC2\xA0" "Amount", " loan \xC2\xA0\t amount\t"}) {
+    EXPECT_EQ(batch::cell_named(name), 63) << name;
   }
 }
 
