@@ -118,6 +118,9 @@ std::vector<std::string> near_names(std::string_view header) {
   std::vector<std::string> near;
   std::size_t best = 3;
   for (const NamedCell& named : cell_names()) {
+    // The distance is at least the difference in length.
+    const std::size_t longer = std::max(name.size(), named.name.size());
+    if (longer - std::min(name.size(), named.name.size()) > 2) continue;
     const std::size_t d = distance(name, named.name);
     if (d > (named.name.size() <= 7 ? 1u : 2u) || d > best) continue;
     if (d < best) near.clear();
