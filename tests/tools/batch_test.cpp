@@ -409,7 +409,7 @@ TEST_F(WorksheetBatchFile, EveryJobCountGivesTheSameBytesInInputOrder) {
     EXPECT_EQ(run.status, 0) << jobs;
     EXPECT_EQ(run.err, one.err) << jobs;
     EXPECT_TRUE(run.out == one.out) << jobs;
-    const Outcome piped = run_program(std::string(jobs) + " < " + *path_);  // input not a regular file
+    const Outcome piped = run_program(std::string(jobs) + " < " + *path_);  // from standard input
     EXPECT_TRUE(piped.out == one.out) << jobs;
   }
   // An error after many rows: every row before it, whole, then the error.
