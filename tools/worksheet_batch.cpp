@@ -78,8 +78,12 @@ int usage_error(const std::string& message) {
 class ProgressLine {
  public:
   ProgressLine(const fdio::Input& input) : input_(input), start_(Clock::now()), last_(start_) {}
-  ~ProgressLine() {
+  ~ProgressLine() { end_line(); }
+
+  // Ends the line drawn, so that a message starts on a line of its own.
+  void end_line() {
     if (shown_) std::cerr << '\n' << std::flush;
+    shown_ = false;
   }
 
   void update(long rows, bool last = false) {
@@ -102,6 +106,28 @@ class ProgressLine {
   Clock::time_point start_;
   Clock::time_point last_;
   bool shown_ = false;
+};
+
+// Standard error for the run's messages: each write first ends the
+// progress line, if one is drawn.
+class MessageBuffer : public std::streambuf {
+ public:
+  MessageBuffer(std::streambuf* to, std::optional<ProgressLine>& progress) : to_(to), progress_(progress) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (progress_) progress_->end_line();
+    return traits_type::eq_int_type(c, traits_type::eof()) ? traits_type::not_eof(c) : to_->sputc(traits_type::to_char_type(c));
+  }
+  std::streamsize xsputn(const char* data, std::streamsize count) override {
+    if (progress_) progress_->end_line();
+    return to_->sputn(data, count);
+  }
+  int sync() override { return to_->pubsync(); }
+
+ private:
+  std::streambuf* to_;
+  std::optional<ProgressLine>& progress_;
 };
 
 // The temporary file of -o, removed when the run is interrupted.
@@ -246,7 +272,10 @@ int main(int argc, char** argv) {
         progress->update(rows);
       };
     }
-    status = batch::run(in, out, std::cerr, options);
+    MessageBuffer messages(std::cerr.rdbuf(), progress);
+    std::ostream err(&messages);
+    status = batch::run(in, out, err, options);
+    err.flush();
     if (progress && status == 0) progress->update(done, true);
   }
   if (!temporary.empty()) {
