@@ -80,12 +80,20 @@ done
 # Depends: the run-time plug-ins, and what dpkg-shlibdeps found the programs link.
 depends=$(field Depends)
 depended=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
-for package in qt6-wayland libqt6svg6 libmpfr6 libqt6widgets6 libqt6gui6 libqt6core6 libqt6printsupport6 libc6 libstdc++6; do
+for package in qt6-wayland libqt6svg6 libqt6widgets6 libqt6gui6 libqt6core6 libqt6printsupport6 libc6 libstdc++6; do
   grep -qxF "$package" <<<"$depended" || fail "Depends lacks $package: $depends"
 done
 
+! grep -qE '^(libmpfr|libgmp)' <<<"$depended" || fail "Depends names MPFR or GMP: $depends"
+
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+# The engine computes every figure itself: no program or module needs MPFR or GMP.
+while IFS= read -r -d '' program; do
+  if readelf -d "$program" 2>/dev/null | grep -qE 'NEEDED.*lib(mpfr|gmp)'; then
+    fail "$program needs MPFR or GMP"
+  fi
+done < <(find "$root" -type f \( -perm -u+x -o -name '*.so' \) -print0)
 
 desktop=$root/usr/share/applications/io.brackwood.Brackwood.desktop
 for key in Exec TryExec; do

@@ -15,12 +15,12 @@
 #include <string_view>
 #include <thread>
 
+#include "catalogue/cells.h"
 #include "engine/cells.h"
 #include "engine/failure.h"
 #include "tools/csv.h"
 #include "tools/fd_stream.h"
 #include "tools/json.h"
-#include "ui/layout.h"
 
 namespace batch {
 
@@ -76,7 +76,7 @@ const std::vector<NamedCell>& cell_names() {
     std::vector<NamedCell> all;
     for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
       all.push_back({folded(engine::cell_name(cell)), cell, false});
-      all.push_back({folded(ui::accessible_cell_name(cell)), cell, true});
+      all.push_back({folded(catalogue::cell(cell).accessible_name), cell, true});
     }
     return all;
   }();
@@ -85,7 +85,7 @@ const std::vector<NamedCell>& cell_names() {
 
 // "Edit4 (total sq m, row 1)".
 std::string described(int cell) {
-  return engine::cell_name(cell) + " (" + ui::accessible_cell_name(cell) + ")";
+  return engine::cell_name(cell) + " (" + catalogue::cell(cell).accessible_name + ")";
 }
 
 }  // namespace
@@ -126,22 +126,13 @@ std::vector<std::string> near_names(std::string_view header) {
     if (d < best) near.clear();
     best = d;
     near.push_back(named.screen_reader
-                       ? "'" + ui::accessible_cell_name(named.cell) + "' (" + engine::cell_name(named.cell) + ")"
+                       ? "'" + catalogue::cell(named.cell).accessible_name + "' (" + engine::cell_name(named.cell) + ")"
                        : engine::cell_name(named.cell));
   }
   return near;
 }
 
-const std::vector<int>& tab_order_cells() {
-  static const std::vector<int> cells = [] {
-    std::vector<int> order;
-    for (std::string_view name : ui::tab_cycle()) {
-      if (std::optional<int> cell = engine::parse_cell_name(name)) order.push_back(*cell);
-    }
-    return order;
-  }();
-  return cells;
-}
+const std::vector<int>& tab_order_cells() { return catalogue::tab_order_cells(); }
 
 namespace {
 
@@ -283,7 +274,7 @@ class Layout {
       : columns_(columns), options_(options), cells_(options.cells.empty() ? tab_order_cells() : options.cells) {
     for (const std::size_t column : columns.labels) names_.push_back(header[column]);
     for (const int cell : cells_) {
-      names_.push_back(options.cell_names ? engine::cell_name(cell) : ui::accessible_cell_name(cell));
+      names_.push_back(options.cell_names ? engine::cell_name(cell) : catalogue::cell(cell).accessible_name);
     }
     names_.emplace_back(kReports);
     for (const std::string& name : names_) {

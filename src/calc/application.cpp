@@ -26,8 +26,7 @@ void Application::start() {
 }
 
 void Application::show(engine::Reporter& reporter) {
-  sheet_.set_reporter(&reporter);
-  sheet_.start_reporting();
+  sheet_.start_reporting(reporter);
 }
 
 void Application::reset() { clear_twice(); }

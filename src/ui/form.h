@@ -10,17 +10,17 @@
 
 #include <QDate>
 #include <QMainWindow>
+#include <QPalette>
 #include <array>
 #include <functional>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "calc/application.h"
 #include "engine/cells.h"
 #include "engine/regional.h"
 #include "engine/sheet.h"
-#include "ui/layout.h"
+#include "catalogue/layout.h"
 #include "ui/menu.h"
 
 class QAction;
@@ -57,13 +57,16 @@ class TForm1 : public QMainWindow {
   engine::Sheet& sheet() { return application_.sheet(); }
   const engine::Sheet& sheet() const { return application_.sheet(); }
   QLineEdit* cell(int cell) const { return cells_.at(static_cast<std::size_t>(cell)); }
+  // The cells that the worksheet writes but the user may type in: a text
+  // the program wrote is drawn and told as a result, a typed one as an input.
+  static bool is_open_result(int cell);
+  bool shows_computed(int cell) const { return computed_.at(static_cast<std::size_t>(cell)); }
   QPlainTextEdit* memo() const { return memo_; }
   QPushButton* exit_button() const { return button_; }
   // The client area under the menu bar.
   QWidget* client() const { return client_; }
 
   // The window's commands.
-  void ClearAllCells() { sheet().ClearAllCells(); }
   void reset1Click();
   void exit1Click();
   void Button1Click();
@@ -76,23 +79,25 @@ class TForm1 : public QMainWindow {
  private:
   struct PlacedLabel {
     QLabel* label;
-    const Control* control;
+    const catalogue::Control* control;
   };
 
   void build_layout();
-  QWidget* create_control(const Control& control, QWidget* parent, std::vector<PlacedLabel>& labels);
+  QWidget* create_control(const catalogue::Control& control, QWidget* parent, std::vector<PlacedLabel>& labels);
   void fit_label_faces(const std::vector<PlacedLabel>& labels);
   void fit_label_face(const std::vector<PlacedLabel>& labels, bool large);
   void set_tab_order();
   void show_results_as_results();
+  void show_who_wrote(int cell, bool program);
+  QString accessible_description(int cell) const;
   void build_menu();
-  static std::vector<QString> menu_texts(std::span<const MenuItem> items);
-  QAction* create_menu_action(const MenuItem& item, const QString& text, bool has_children, QWidget* owner);
+  QAction* create_menu_action(const catalogue::MenuItem& item, const QString& text, bool has_children,
+                              QWidget* owner);
   void connect_cells();
   void name_for_assistive_technology();
   void apply_regional_settings();
   void FormCreate();
-  void run(Command command);
+  void run(catalogue::Command command);
   void report(const std::string& message);
 
   Environment environment_;
@@ -103,6 +108,10 @@ class TForm1 : public QMainWindow {
   std::array<QLineEdit*, engine::kLastCell + 1> cells_{};
   QPlainTextEdit* memo_ = nullptr;
   QPushButton* button_ = nullptr;
+  QPalette results_palette_;
+  // Per open result cell: whether its text is the program's (drawn and told
+  // as a result) rather than the user's.
+  std::array<bool, engine::kLastCell + 1> computed_{};
   class AssistiveTechnologyListener;
   std::unique_ptr<AssistiveTechnologyListener> assistive_technology_listener_;
 };
