@@ -3,12 +3,17 @@
 //
 //   BM_ApplicationAlone  the properties' values, already split and in Tab
 //                        order, entered into one headless application: the
-//                        reset before each property, one edit per value,
-//                        failures collected
-//   BM_BatchCsv          the same properties as a CSV table in memory
-//                        through batch::run: reading, header, evaluation,
-//                        and writing all 71 figures and the reports of each
-//                        (to a sink that discards them)
+//                        reset command (two clearing passes) before each
+//                        property, one edit per value, failures collected
+//   BM_ApplicationRestored  the same, with start-up's texts copied back
+//                        before each property instead of the reset, as
+//                        worksheet-batch does
+//   BM_BatchCsv/N        the same properties as a CSV table in memory
+//                        through batch::run with N jobs: reading, header,
+//                        evaluation, and writing all 71 figures and the
+//                        reports of each (to a sink that discards them);
+//                        real time, since with N > 1 the work is on other
+//                        threads
 //   BM_CsvAlone          the CSV part alone: the same table read and its
 //                        header resolved, and for each property the figures
 //                        that it gives (computed beforehand) written
@@ -116,14 +121,19 @@ std::vector<std::vector<std::pair<int, std::string>>> split_properties(const std
   return properties;
 }
 
-void BM_ApplicationAlone(benchmark::State& state) {
+template <bool restore>
+void BM_Application(benchmark::State& state) {
   const auto properties = split_properties(generated_table(kProperties));
   Collector collector;
   calc::Application application(collector);
   long reports = 0;
   for (auto _ : state) {
     for (const auto& edits : properties) {
-      application.reset();
+      if (restore) {
+        application.restore_start_state();
+      } else {
+        application.reset();
+      }
       collector.reports.clear();
       for (const auto& [cell, value] : edits) application.sheet().user_edit(cell, value);
       reports += !collector.reports.empty();
@@ -134,22 +144,27 @@ void BM_ApplicationAlone(benchmark::State& state) {
   state.counters["reports/property"] =
       static_cast<double>(reports) / static_cast<double>(state.iterations() * kProperties);
 }
+void BM_ApplicationAlone(benchmark::State& state) { BM_Application<false>(state); }
+void BM_ApplicationRestored(benchmark::State& state) { BM_Application<true>(state); }
 BENCHMARK(BM_ApplicationAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplicationRestored)->Unit(benchmark::kMillisecond);
 
 void BM_BatchCsv(benchmark::State& state) {
   const std::string table = generated_table(kProperties);
   Sink sink;
   std::ostream out(&sink);
   std::ostringstream err;
+  batch::Options options;
+  options.jobs = static_cast<unsigned>(state.range(0));
   for (auto _ : state) {
     std::istringstream in(table);
-    if (batch::run(in, out, err, {}) != 0) state.SkipWithError("batch::run failed");
+    if (batch::run(in, out, err, options) != 0) state.SkipWithError("batch::run failed");
     err.str({});
   }
   state.SetItemsProcessed(state.iterations() * kProperties);
   state.SetBytesProcessed(state.iterations() * static_cast<long>(table.size()));
 }
-BENCHMARK(BM_BatchCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchCsv)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_CsvAlone(benchmark::State& state) {
   const std::string table = generated_table(kProperties);

@@ -6,14 +6,22 @@
 // that every record and the byte-order mark may straddle a refill); the rest
 // is the CSV.
 //
+// Records end at LF, CRLF or a lone CR; the plain reading finds them by
+// offsets.
+//
 // What must hold:
 //   - csv::Reader gives exactly the records of the plain reading, with the
 //     lines they start on, or fails where it fails, on the same line and
 //     column: never a record lost, added or changed;
 //   - what csv::Writer writes of those records reads back the same;
-//   - for a short table (at most 32 records) that reads, batch::run ends
-//     with 0 and one output record per property, or with 2 and one line of
-//     error; after 2 every record written is whole.
+//   - every field that is UTF-8, written as a JSON string, decodes back to
+//     itself; one that has the form of a written number becomes a JSON
+//     number with its digits;
+//   - for one input in eight (the top bits of the first byte zero) of at
+//     most 8 records that reads, batch::run ends with 0 and one output
+//     record per property (CSV, or JSON Lines for an odd count of records),
+//     or with 2 and an error line; after 2 every record written is whole.
+//     The worksheet is slow beside the reader, so it runs on few inputs.
 #include <algorithm>
 #include <sstream>
 #include <streambuf>
@@ -24,6 +32,7 @@
 #include "fuzz/harness.h"
 #include "tools/batch.h"
 #include "tools/csv.h"
+#include "tools/json.h"
 
 namespace {
 
@@ -37,9 +46,14 @@ struct Reading {
   long error_column = 0;
 };
 
-// The line of a byte offset: one more than the LFs before it.
+// The line of a byte offset: one more than the line ends before it, each
+// LF, CRLF or lone CR counted once.
 long line_of(std::string_view text, std::size_t offset) {
-  return 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n'));
+  long line = 1;
+  for (std::size_t k = 0; k < offset; ++k) {
+    if (text[k] == '\r' || (text[k] == '\n' && (k == 0 || text[k - 1] != '\r'))) ++line;
+  }
+  return line;
 }
 
 // The plain reading: the whole text at once, by offsets.
@@ -48,7 +62,7 @@ Reading plain_reading(std::string_view text, char delimiter) {
   std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   const std::size_t n = text.size();
   const auto line_end_at = [&](std::size_t k) {
-    return text[k] == '\n' ? 1 : (text[k] == '\r' && k + 1 < n && text[k + 1] == '\n') ? 2 : 0;
+    return text[k] == '\n' ? 1 : text[k] != '\r' ? 0 : (k + 1 < n && text[k + 1] == '\n') ? 2 : 1;
   };
   while (i < n) {
     // An empty line is no record.
@@ -89,7 +103,7 @@ Reading plain_reading(std::string_view text, char delimiter) {
           more = false;
         } else {
           result.failed = true;
-          result.error_line = line_of(text, text[i] == '\r' ? i + 1 : i);
+          result.error_line = line_of(text, i);
           result.error_column = static_cast<long>(fields.size() + 1);
           return result;
         }
@@ -113,6 +127,65 @@ Reading plain_reading(std::string_view text, char delimiter) {
     result.lines.push_back(line_of(text, record_start));
   }
   return result;
+}
+
+// A JSON string read back (RFC 8259), or kBad where it is not one.
+const std::string kBad = "\x01" "bad";
+std::string json_string_read(std::string_view json) {
+  if (json.size() < 2 || json.front() != '"' || json.back() != '"') return kBad;
+  std::string out;
+  for (std::size_t i = 1; i + 1 < json.size(); ++i) {
+    const char c = json[i];
+    if (static_cast<unsigned char>(c) < 0x20 || c == '"') return kBad;
+    if (c != '\\') {
+      out.push_back(c);
+      continue;
+    }
+    if (i + 2 >= json.size()) return kBad;
+    const char e = json[++i];
+    switch (e) {
+      case '"': case '\\': case '/': out.push_back(e); break;
+      case 'n': out.push_back('\n'); break;
+      case 'r': out.push_back('\r'); break;
+      case 't': out.push_back('\t'); break;
+      case 'b': out.push_back('\b'); break;
+      case 'f': out.push_back('\f'); break;
+      case 'u': {
+        if (i + 5 >= json.size()) return kBad;
+        const unsigned long code = std::stoul(std::string(json.substr(i + 1, 4)), nullptr, 16);
+        if (code >= 0x20) return kBad;  // the writer escapes only control characters
+        out.push_back(static_cast<char>(code));
+        i += 4;
+        break;
+      }
+      default: return kBad;
+    }
+  }
+  return out;
+}
+
+// The JSON number grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool json_number(std::string_view t) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    return i - from;
+  };
+  if (i < t.size() && t[i] == '-') ++i;
+  const std::size_t start = i;
+  const std::size_t whole = digits();
+  if (whole == 0 || (whole > 1 && t[start] == '0')) return false;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    if (digits() == 0) return false;
+  }
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == t.size();
 }
 
 // A stream buffer that hands out its bytes in pieces of a few bytes.
@@ -189,14 +262,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     harness::broken("written records do not read back: " + harness::shown(written.str()));
   }
 
-  if (expected.records.size() <= 32) {
+  for (const auto& fields : expected.records) {
+    for (const std::string& field : fields) {
+      if (json::is_utf8(field)) {
+        std::string json;
+        json::append_string(json, field);
+        if (json_string_read(json) != field) harness::broken("JSON string does not read back: " + harness::shown(json));
+      }
+      for (const std::string_view separator : {".", ",", "\xD9\xAB"}) {
+        if (!json::written_number(field, separator)) continue;
+        std::string number;
+        json::append_number(number, field, separator);
+        std::string digits = field;
+        if (const std::size_t at = digits.find(separator); at != std::string::npos) digits.replace(at, separator.size(), ".");
+        if (!json_number(number) || number != digits) {
+          harness::broken("written number " + harness::shown(field) + " is JSON " + harness::shown(number));
+        }
+      }
+    }
+  }
+
+  if ((data[0] & 0xE0) == 0 && expected.records.size() <= 8) {
     std::istringstream in{std::string(text)};
     std::ostringstream out, err;
     batch::Options options;
     options.delimiter = delimiter;
+    options.format = expected.records.size() % 2 ? batch::Format::jsonl : batch::Format::csv;
     const int status = batch::run(in, out, err, options);
-    const Reading output = reader_reading(out.str(), delimiter, 0);
-    if (output.failed) harness::broken("batch output is not CSV: " + harness::shown(out.str()));
+    Reading output;
+    if (options.format == batch::Format::csv) {
+      output = reader_reading(out.str(), delimiter, 0);
+      if (output.failed) harness::broken("batch output is not CSV: " + harness::shown(out.str()));
+    } else {
+      // One object a line; the header record has none.
+      std::istringstream lines(out.str());
+      std::string line;
+      output.records.emplace_back();
+      while (std::getline(lines, line)) {
+        if (!line.starts_with('{') || !line.ends_with("]}")) harness::broken("batch JSON line: " + harness::shown(line));
+        output.records.emplace_back();
+      }
+      if (!out.str().empty() && !out.str().ends_with('\n')) harness::broken("batch JSON line not ended");
+    }
     const std::string error = err.str();
     // The error is the last line on err; a line listing label columns may
     // come before it.
@@ -207,7 +314,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         harness::broken("batch wrote " + std::to_string(output.records.size()) + " records for " +
                         std::to_string(expected.records.size()) + ": " + harness::shown(text));
       }
-    } else if (status != 2 || !last.starts_with("line ") || output.records.size() > expected.records.size()) {
+    } else if (status != 2 || error.find("worksheet-batch: line ") == std::string::npos ||
+               !last.starts_with("worksheet-batch: ") || output.records.size() > expected.records.size()) {
       harness::broken("batch status " + std::to_string(status) + " with " + harness::shown(error));
     }
     for (const auto& fields : output.records) {

@@ -50,6 +50,7 @@ bool Reader::read_record(std::vector<std::string>& fields, std::size_t& count) {
       lead_.clear();
     } else if (peek() == '"') {
       const long opened = line_;
+      bool after_cr = false;
       take();
       for (;;) {
         const int c = peek();
@@ -60,9 +61,11 @@ bool Reader::read_record(std::vector<std::string>& fields, std::size_t& count) {
         if (c == '"') {
           if (peek() != '"') break;
           take();
-        } else if (c == '\n') {
+        } else if (c == '\r' || (c == '\n' && !after_cr)) {
+          // CRLF is one line break, as are a lone CR and a lone LF.
           ++line_;
         }
+        after_cr = c == '\r';
         field.push_back(static_cast<char>(c));
       }
       // After the closing quote the field ends.
@@ -79,11 +82,9 @@ bool Reader::read_record(std::vector<std::string>& fields, std::size_t& count) {
       }
       if (c == '\r') {
         take();
-        if (peek() == '\n') {
-          take();
-          ++line_;
-          return true;
-        }
+        if (peek() == '\n') take();
+        ++line_;
+        return true;
       }
       throw Error(line_, column, "a closing quote must be followed by the delimiter or the line end");
     }
@@ -97,8 +98,8 @@ bool Reader::read_record(std::vector<std::string>& fields, std::size_t& count) {
         ++line_;
         return count > 1 || !field.empty();
       }
-      if (c == '\r' && peek() == '\n') {
-        take();
+      if (c == '\r') {
+        if (peek() == '\n') take();
         ++line_;
         return count > 1 || !field.empty();
       }
@@ -138,7 +139,9 @@ void Writer::end() {
   // A record of one empty field would be an empty line, which is no record.
   if (fields_ == 1 && first_empty_) record_ += "\"\"";
   record_.push_back('\n');
-  if (out_->sputn(record_.data(), static_cast<std::streamsize>(record_.size())) !=
+  if (into_ != nullptr) {
+    into_->append(record_);
+  } else if (out_->sputn(record_.data(), static_cast<std::streamsize>(record_.size())) !=
       static_cast<std::streamsize>(record_.size())) {
     failed_ = true;
   }

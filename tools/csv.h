@@ -2,13 +2,15 @@
 //
 // Reading (RFC 4180, with the usual relaxations):
 //   - fields are separated by the delimiter (',' unless told otherwise) and
-//     records end at LF or CRLF; the last record need not end with one;
+//     records end at a line end: LF, CRLF or a lone CR (old Macintosh
+//     exports), whichever each line uses; the last record need not end
+//     with one, and a CR just before the end of the input is one;
 //   - a field that starts with '"' is quoted: it runs to the next lone '"',
 //     a doubled '""' inside it is one '"', and delimiters, CR and LF inside
 //     it are data. After the closing quote the field must end (delimiter,
 //     line end or end of input), or the input is malformed;
-//   - in a field that does not start with '"' every byte is data, a '"' and
-//     a lone CR included;
+//   - in a field that does not start with '"' every byte other than the
+//     delimiter and line ends is data, a '"' included;
 //   - a UTF-8 byte-order mark at the very start is skipped;
 //   - an empty line (nothing between two line ends) is no record;
 //   - a quoted field still open at the end of the input is malformed.
@@ -35,7 +37,7 @@
 namespace csv {
 
 // Malformed input, or input that cannot be read. `line` counts physical
-// lines from 1; `column` counts fields of the record from 1 (0: none).
+// lines from 1 (each LF, CRLF or lone CR ends one, inside quotes too); `column` counts fields of the record from 1 (0: none).
 class Error : public std::runtime_error {
  public:
   Error(long line, long column, const std::string& message)
@@ -82,6 +84,10 @@ class Writer {
   // stream's state is not touched, failed() tells whether any byte could
   // not be written.
   Writer(std::ostream& out, char delimiter = ',') : out_(out.rdbuf()), delimiter_(delimiter) {}
+  // Appends each record to `out` instead; `at_start`: the first record
+  // appended starts the output.
+  Writer(std::string& out, char delimiter, bool at_start)
+      : into_(&out), delimiter_(delimiter), started_(!at_start) {}
 
   // Fields of one record, one at a time, then end().
   void field(std::string_view text);
@@ -93,7 +99,8 @@ class Writer {
   bool failed() const { return failed_; }
 
  private:
-  std::streambuf* out_;
+  std::streambuf* out_ = nullptr;
+  std::string* into_ = nullptr;
   std::string record_;       // the record being written
   bool failed_ = false;
   char delimiter_;

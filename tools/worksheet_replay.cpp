@@ -2,19 +2,63 @@
 // worksheet and prints what the window would show. See replay.h.
 #include <fstream>
 #include <iostream>
+#include <string>
+#include <string_view>
+
+#include <CLI/CLI.hpp>
 
 #include "tools/replay.h"
 
+namespace {
+
+constexpr std::string_view kUsage = "usage: worksheet-replay [SCRIPT]\n";
+
+constexpr std::string_view kAbout =
+    "Plays a script of user actions from SCRIPT (or standard input when SCRIPT\n"
+    "is absent or '-') against a fresh worksheet and prints what the window\n"
+    "would show. One command a line; '#' lines and blank lines are skipped:\n"
+    "  type CELL TEXT   type TEXT at the end of CELL, one character a keystroke\n"
+    "  set CELL TEXT    replace CELL's whole text in one edit\n"
+    "  back CELL N      press Backspace N times at the end of the text\n"
+    "  clear CELL       select all and delete\n"
+    "  reset            the reset command\n"
+    "  decimal C        the decimal separator becomes the one character C\n"
+    "  dump             print EditN=TEXT for N = 1..71\n"
+    "Each failure the worksheet reports prints \"! MESSAGE\" when it happens.\n";
+
+constexpr std::string_view kExit =
+    "\n"
+    "Exit status: 0 when the whole script ran; 2 after a line on standard error\n"
+    "for wrong options, a SCRIPT that cannot be read, or a malformed script line\n"
+    "(\"line N: MESSAGE\"; nothing after it runs).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  if (argc > 2) {
-    std::cerr << "usage: worksheet-replay [SCRIPT]\n";
+  std::string file = "-";
+  CLI::App app(std::string(kAbout), "worksheet-replay");
+  app.footer(std::string(kExit));
+  app.set_version_flag("--version", std::string("worksheet-replay (Brackwood) ") + BRACKWOOD_VERSION,
+                       "print the version and exit");
+  app.set_help_flag("--help", "print this text and exit");
+  app.add_option("SCRIPT", file, "the script (default: standard input)");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << app.version() << '\n';
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    std::cerr << "worksheet-replay: " << error.what() << '\n' << kUsage;
     return 2;
   }
-  if (argc == 2) {
-    std::ifstream script(argv[1], std::ios::binary);
+  if (file != "-") {
+    std::ifstream script(file, std::ios::binary);
     if (!script) {
-      std::cerr << "worksheet-replay: cannot read " << argv[1] << '\n';
+      std::cerr << "worksheet-replay: cannot read " << file << '\n';
       return 2;
     }
     return replay::play(script, std::cout, std::cerr);

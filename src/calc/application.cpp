@@ -20,7 +20,10 @@ Application::Application(engine::Reporter& reporter) : Application() {
   show(reporter);
 }
 
-void Application::start() { clear_twice(); }
+void Application::start() {
+  clear_twice();
+  started_ = sheet_.texts();
+}
 
 void Application::show(engine::Reporter& reporter) {
   sheet_.start_reporting(reporter);

@@ -46,6 +46,11 @@ class Application {
   // any state (one pass lets later handlers refill a few earlier cells).
   void reset();
 
+  // The worksheet as start-up left it (every cell empty), without running
+  // the reset's handlers: the texts that start() left, copied back. What
+  // reset() leaves is the same state, reached by the long way.
+  void restore_start_state() { sheet_.restore_texts(started_); }
+
   // The regional decimal separator, one character as UTF-8. Texts already
   // in cells are not rewritten.
   void set_decimal_separator(std::string_view separator);
@@ -54,6 +59,7 @@ class Application {
   void clear_twice();
 
   engine::Sheet sheet_;
+  engine::Sheet::Texts started_;  // the texts after start()
 };
 
 }  // namespace calc

@@ -57,6 +57,14 @@ class Sheet {
   // without running any handler, as the layout stores them.
   void load_layout_texts();
 
+  // --- the whole state ------------------------------------------------------
+  // The 71 texts. Restoring stores them as they are: the observer learns
+  // nothing and no handler runs, so a state taken once can be returned to
+  // without replaying what led to it.
+  using Texts = std::array<std::string, kLastCell + 1>;
+  const Texts& texts() const { return texts_; }
+  void restore_texts(const Texts& texts) { texts_ = texts; }
+
   // --- numbers -------------------------------------------------------------
   // The cell's text read as a number with the current decimal separator;
   // a conversion failure naming the text otherwise.
@@ -99,7 +107,7 @@ class Sheet {
   [[noreturn]] static void throw_no_such_cell(int cell);
   void run_changed_handler(int cell);
 
-  std::array<std::string, kLastCell + 1> texts_;
+  Texts texts_;
   std::array<Handler, kLastCell + 1> handlers_;
   Observer observer_;
   Reporter* reporter_ = nullptr;  // set whenever reporting_ is

@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,35 @@ TEST_P(ClearingFromAnyState, ResetAfterRandomTextsInAnyCellEmptiesEveryCell) {
   ASSERT_FALSE(filled().empty());
   player_.reset();
   EXPECT_EQ(filled(), (std::map<int, std::string>{}));
+}
+
+// Start-up's state copied back is the state that reset reaches, and the
+// same edits after either give the same texts and the same reports.
+TEST_P(ClearingFromAnyState, RestoredStartStateIsWhatResetReaches) {
+  struct Collector : engine::Reporter {
+    void report(const std::string& text) override { reports.push_back(text); }
+    std::vector<std::string> reports;
+  };
+  Collector reset_reports, restored_reports;
+  calc::Application reset_one(reset_reports), restored_one(restored_reports);
+  std::mt19937 random(static_cast<unsigned>(GetParam()) + 2000u);
+  std::uniform_int_distribution<int> cell(engine::kFirstCell, engine::kLastCell);
+  std::uniform_int_distribution<std::size_t> pick(0, kTexts.size() - 1);
+  for (int round = 0; round < 3; ++round) {
+    for (int edit = 0; edit < 100; ++edit) {
+      const int c = cell(random);
+      const char* text = kTexts[pick(random)];
+      reset_one.sheet().user_edit(c, text);
+      restored_one.sheet().user_edit(c, text);
+    }
+    ASSERT_EQ(reset_one.sheet().texts(), restored_one.sheet().texts());
+    ASSERT_EQ(reset_reports.reports, restored_reports.reports);
+    reset_one.reset();
+    restored_one.restore_start_state();
+    reset_reports.reports.clear();
+    restored_reports.reports.clear();
+    EXPECT_EQ(reset_one.sheet().texts(), restored_one.sheet().texts());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ClearingFromAnyState, testing::Range(1, 41));

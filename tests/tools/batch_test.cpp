@@ -10,6 +10,8 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -80,6 +82,18 @@ TEST(WorksheetBatchProgram, FixturesGiveTheirExactOutput) {
       {"field_count", "--cell-names", 2},
       {"twice", "", 2},
       {"read_only", "", 2},
+      {"cr_only", "--cell-names", 0},   // lone CRs end lines (one inside quotes is data)
+      {"lone_cr", "--cell-names", 0},   // CRLF lines, the last ending in a lone CR
+      {"blanks", "--cell-names", 0},    // runs of blanks, tabs and no-break spaces in names
+      {"near_miss", "", 2},             // a name a letter off: did you mean
+      {"near_edit", "", 2},             // EditN spelt another way
+      {"label", "--label 'Loan Amout' --cell-names", 0},
+      {"reports", "", 2},               // a label column that clashes with the output's own
+      {"spreadsheet_safe", "--spreadsheet-safe --cell-names", 0},
+      {"jsonl", "--format jsonl --cell-names", 0},
+      {"jsonl_comma", "--format jsonl --decimal , --delimiter ';'", 0},
+      {"jsonl_bytes", "--format jsonl --cell-names", 2},  // JSON needs UTF-8
+      {"columns", "--columns 'Edit70,Loan Amount,\"sq m./unit, row 1\"' --quiet", 0},
   };
   for (const Case& c : cases) {
     const std::string input = kData + c.name + ".in.csv";
@@ -102,13 +116,19 @@ TEST(WorksheetBatchProgram, UsageAndFileErrorsGiveStatusTwo) {
   const Case cases[] = {
       {"/nonexistent/properties.csv", "worksheet-batch: cannot read /nonexistent/properties.csv: No such file or directory"},
       {"--decimal ab", "worksheet-batch: --decimal needs exactly one character"},
-      {"--decimal", "worksheet-batch: --decimal needs a character"},
+      {"--decimal", "worksheet-batch: --decimal: 1 required C missing"},
       {"--delimiter '\"'", "worksheet-batch: --delimiter needs one ASCII character other than a quote, CR or LF"},
       {"--delimiter ab", "worksheet-batch: --delimiter needs one ASCII character other than a quote, CR or LF"},
-      {"--cell-names=yes", "worksheet-batch: --cell-names takes no value"},
-      {"--frobnicate", "worksheet-batch: unknown option --frobnicate"},
-      {"-x", "worksheet-batch: unknown option -x"},
-      {"a.csv b.csv", "worksheet-batch: only one FILE may be given"},
+      {"--frobnicate", "worksheet-batch: The following argument was not expected: --frobnicate"},
+      {"-x", "worksheet-batch: The following argument was not expected: -x"},
+      {"a.csv b.csv", "worksheet-batch: The following argument was not expected: b.csv"},
+      {"--jobs 0", "worksheet-batch: --jobs: Value 0 not in range 1 to 256"},
+      {"--format xml", "worksheet-batch: --format: xml not in {csv,jsonl}"},
+      {"--format jsonl --spreadsheet-safe", "worksheet-batch: --spreadsheet-safe is for CSV output, not --format jsonl"},
+      {"--columns 'Edit3,Loan Amout'",
+       "worksheet-batch: --columns: 'Loan Amout' names no cell; did you mean 'Loan Amount' (Edit63)?"},
+      {"--columns Edit3,edit3", "worksheet-batch: --columns: Edit3 (sq m./unit, row 1) is named twice"},
+      {"-o /nonexistent/out.csv", "worksheet-batch: cannot write /nonexistent/out.csv: No such file or directory"},
   };
   for (const Case& c : cases) {
     const Outcome run = run_program(std::string(c.arguments) + " </dev/null");
@@ -116,15 +136,14 @@ TEST(WorksheetBatchProgram, UsageAndFileErrorsGiveStatusTwo) {
     EXPECT_EQ(run.out, "") << c.arguments;
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_err_line) << c.arguments;
   }
-  // A folder opens but cannot be read: the error names the line.
+  // A folder as input, and output that cannot be written, with their causes.
   const Outcome folder = run_program(kData);
   EXPECT_EQ(folder.status, 2);
-  EXPECT_EQ(folder.err.rfind("line 1: cannot read the input", 0), 0u) << folder.err;
-
-  // Output that cannot be written is an error too.
+  EXPECT_EQ(folder.err, "worksheet-batch: cannot read " + kData + ": Is a directory\n");
   const Outcome full = run_program(kData + "traced.in.csv >/dev/full");
   EXPECT_EQ(full.status, 2);
-  EXPECT_TRUE(full.err.ends_with(": cannot write the output\n")) << full.err;
+  EXPECT_TRUE(full.err.ends_with("\nworksheet-batch: line 2: cannot write the output: No space left on device\n"))
+      << full.err;
 
   const Outcome help = run_program("--help");
   EXPECT_EQ(help.status, 0);
@@ -356,8 +375,206 @@ TEST(WorksheetBatch, HeaderNamesEveryCellOnceByEitherName) {
     EXPECT_EQ(batch::cell_named(" \t" + shouted + " "), cell) << shouted;
     EXPECT_EQ(batch::cell_named(engine::cell_name(cell)), cell);
   }
-  for (const char* label : {"Edit0", "Edit72", "Edit072", "Address", "", "sq m./unit", "Loan  Amount"}) {
+  for (const char* label : {"Edit0", "Edit72", "Edit072", "Address", "", "sq m./unit", "Loan Amount x"}) {
     EXPECT_EQ(batch::cell_named(label), 0) << label;
+  }
+  // Every run of blanks inside a name is one space.
+  for (const char* name : {"Loan  Amount", "Loan\tAmount", "Loan\xC2\xA0" "Amount", " loan \xC2\xA0\t amount\t"}) {
+    EXPECT_EQ(batch::cell_named(name), 63) << name;
+  }
+}
+
+// --- the program on many rows ------------------------------------------------
+
+class WorksheetBatchFile : public ::testing::Test {
+ protected:
+  // A table of generated properties in a file of its own.
+  static void SetUpTestSuite() {
+    path_ = new std::string(::testing::TempDir() + "worksheet_batch_rows." + std::to_string(getpid()) + ".csv");
+    std::ofstream(*path_, std::ios::binary) << write_csv(generated_properties(700, 11, "."), ',');
+  }
+  static void TearDownTestSuite() {
+    std::remove(path_->c_str());
+    delete path_;
+  }
+  static std::string* path_;
+};
+std::string* WorksheetBatchFile::path_ = nullptr;
+
+TEST_F(WorksheetBatchFile, EveryJobCountGivesTheSameBytesInInputOrder) {
+  const Outcome one = run_program("--jobs 1 " + *path_);
+  ASSERT_EQ(one.status, 0) << one.err;
+  ASSERT_EQ(read_csv(one.out, ',').size(), 701u);
+  for (const char* jobs : {"--jobs 2", "--jobs 3", "--jobs 8", ""}) {
+    const Outcome run = run_program(std::string(jobs) + " " + *path_);
+    EXPECT_EQ(run.status, 0) << jobs;
+    EXPECT_EQ(run.err, one.err) << jobs;
+    EXPECT_TRUE(run.out == one.out) << jobs;
+    const Outcome piped = run_program(std::string(jobs) + " < " + *path_);  // from standard input
+    EXPECT_TRUE(piped.out == one.out) << jobs;
+  }
+  // An error after many rows: every row before it, whole, then the error.
+  const std::string bad = *path_ + ".bad";
+  std::ofstream(bad, std::ios::binary) << slurp(*path_) << "1,2\n";
+  for (const char* jobs : {"--jobs 1", "--jobs 2", "--jobs 5"}) {
+    const Outcome run = run_program(std::string(jobs) + " --quiet " + bad);
+    EXPECT_EQ(run.status, 2) << jobs;
+    EXPECT_TRUE(run.out == one.out) << jobs;
+    EXPECT_EQ(run.err, "worksheet-batch: line 702: 2 fields, but the header has 40\n") << jobs;
+  }
+  std::remove(bad.c_str());
+}
+
+TEST_F(WorksheetBatchFile, ClosedPipeEndsTheRunQuietly) {
+  // The reader takes one line and goes; far more than a pipe's buffer
+  // remains to be written.
+  const std::string status_path = ::testing::TempDir() + "worksheet_batch_status." + std::to_string(getpid());
+  // Built by hand: the program's own stderr and status are the point.
+  for (const char* jobs : {"--jobs 1", "--jobs 2"}) {
+    const std::string err_path = status_path + ".err";
+    const std::string command = std::string("{ ") + WORKSHEET_BATCH + " --quiet " + jobs + " " + *path_ + " 2>" +
+                                err_path + "; echo $? >" + status_path + "; } | head -c 20 >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(slurp(status_path), "0\n") << jobs;
+    EXPECT_EQ(slurp(err_path), "") << jobs;
+    std::remove(err_path.c_str());
+  }
+  std::remove(status_path.c_str());
+}
+
+TEST_F(WorksheetBatchFile, OutputFileAppearsOnlyWhenTheRunIsComplete) {
+  const std::string folder = ::testing::TempDir() + "worksheet_batch_o." + std::to_string(getpid());
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const std::string target = folder + "/figures.csv";
+  const Outcome plain = run_program("--quiet " + *path_);
+
+  const Outcome written = run_program("--quiet -o " + target + " " + *path_);
+  EXPECT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(written.out, "");
+  EXPECT_TRUE(slurp(target) == plain.out);
+
+  // A failing run leaves the earlier file as it was, and nothing beside it.
+  std::ofstream(target, std::ios::binary | std::ios::trunc) << "earlier\n";
+  const Outcome failed = run_program("-o " + target + " " + kData + "field_count.in.csv");
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(slurp(target), "earlier\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"figures.csv"});
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(WorksheetBatchFile, ProgressLineOnlyOnATerminal) {
+  // Piped, the error stream holds no progress (the fixtures hold its exact
+  // bytes); on a terminal it shows rows, percentage and rate.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
+  const std::string command = std::string(WORKSHEET_BATCH) + " --quiet " + *path_ + " >/dev/null 2>" + terminal;
+  FILE* shell = popen(command.c_str(), "r");
+  ASSERT_NE(shell, nullptr);
+  std::string shown;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (shown.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    std::array<char, 4096> buffer{};
+    const ssize_t n = read(master, buffer.data(), buffer.size());
+    if (n <= 0) break;
+    shown.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(WEXITSTATUS(pclose(shell)), 0);
+  close(master);
+  EXPECT_NE(shown.find("\r700 rows, 100 %, "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" rows/s"), std::string::npos) << shown;
+}
+
+TEST(WorksheetBatch, AgreesWithReplayInCsvAndJsonLinesForEveryJobCount) {
+  const Records input = generated_properties(200, 5, ".");
+  const auto expected = replayed(input, ".");
+  std::vector<std::string> keys;
+  for (const int cell : batch::tab_order_cells()) keys.push_back(engine::cell_name(cell));
+  for (const unsigned jobs : {1u, 2u, 3u, 7u}) {
+    for (const batch::Format format : {batch::Format::csv, batch::Format::jsonl}) {
+      batch::Options options;
+      options.cell_names = true;
+      options.jobs = jobs;
+      options.format = format;
+      const Batch run = run_batch(write_csv(input, ','), options);
+      ASSERT_EQ(run.status, 0) << run.err;
+      std::vector<std::vector<std::string>> rows;
+      if (format == batch::Format::csv) {
+        const Records output = read_csv(run.out, ',');
+        for (std::size_t row = 1; row < output.size(); ++row) {
+          rows.emplace_back(output[row].end() - engine::kCellCount - 1, output[row].end());
+        }
+      } else {
+        // Each object in turn: the cells' texts (numbers as they are
+        // written, strings unescaped) and the reports joined by lines.
+        std::istringstream lines(run.out);
+        std::string line;
+        while (std::getline(lines, line)) {
+          std::vector<std::string> texts;
+          for (const std::string& key : keys) {
+            const std::size_t at = line.find("\"" + key + "\":");
+            if (at == std::string::npos) break;
+            std::size_t value = at + key.size() + 3;
+            if (line[value] == '"') {
+              texts.push_back(line.substr(value + 1, line.find('"', value + 1) - value - 1));
+            } else {
+              texts.push_back(line.substr(value, line.find_first_of(",}", value) - value));
+            }
+          }
+          const std::size_t reports = line.find("\"reports\":[") + 11;
+          std::string joined = line.substr(reports, line.size() - reports - 2);
+          std::string text;
+          for (std::size_t i = 0; i < joined.size(); ++i) {
+            if (joined.compare(i, 3, "\",\"") == 0) {
+              text += '\n';
+              i += 2;
+            } else if (joined[i] != '"') {
+              text += joined[i];
+            }
+          }
+          texts.push_back(text);
+          rows.push_back(texts);
+        }
+      }
+      ASSERT_EQ(rows.size(), expected.size()) << jobs;
+      for (std::size_t row = 0; row < rows.size(); ++row) {
+        EXPECT_EQ(rows[row], expected[row]) << "jobs " << jobs << ", row " << row + 1;
+      }
+    }
+  }
+}
+
+TEST(WorksheetBatch, NearNamesOfHeadersThatNameNoCell) {
+  struct Case {
+    const char* header;
+    std::vector<std::string> near;
+  };
+  const Case cases[] = {
+      {"Edit 3", {"Edit3"}},
+      {"edit_03", {"Edit3"}},
+      {"EDIT-71", {"Edit71"}},
+      {"Loan Amout", {"'Loan Amount' (Edit63)"}},
+      {"Utilties", {"'Utilities' (Edit19)"}},
+      {"Edit72", {"Edit2", "Edit7", "Edit12", "Edit22", "Edit32", "Edit42", "Edit52", "Edit62", "Edit70", "Edit71"}},
+      {"Address", {}},
+      {"sq m./unit", {}},
+      {"notes", {}},
+      {"Edit 0", {"Edit10", "Edit20", "Edit30", "Edit40", "Edit50", "Edit60", "Edit70"}},
+      {"Edit 300", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> near = batch::near_names(c.header);
+    std::sort(near.begin(), near.end());
+    std::vector<std::string> expected = c.near;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(near, expected) << c.header;
   }
 }
 

@@ -36,8 +36,13 @@ TEST(CsvReader, ReadsQuotedFieldsDelimitersAndLineEnds) {
       {"\"two\nlines\",\"crlf\r\nkept\"\n", {{"two\nlines", "crlf\r\nkept"}}},
       {"\"\",\"\"\n", {{"", ""}}},
       {"ab\"c,d\"\n", {{"ab\"c", "d\""}}},                         // quotes inside an unquoted field are data
-      {"a\rb,c\r\n", {{"a\rb", "c"}}},                             // a lone CR is data
-      {"a\r", {{"a\r"}}},
+      {"a,b\r1,2\r", {{"a", "b"}, {"1", "2"}}},                   // lone CRs end lines
+      {"a\rb,c\r\n", {{"a"}, {"b", "c"}}},                          // each line its own end
+      {"a,b\r\n1,100\r", {{"a", "b"}, {"1", "100"}}},             // a lone CR at the very end
+      {"a\r", {{"a"}}},
+      {"\"q\"\r\"r\"\r", {{"q"}, {"r"}}},                           // after a closing quote too
+      {"\"in\rside\"\r", {{"in\rside"}}},                            // inside quotes: data
+      {"\r\r\na\r\r\n\rb\r", {{"a"}, {"b"}}},                      // empty lines of any end
       {"\n\na\n\r\n\nb\n\n", {{"a"}, {"b"}}},                      // empty lines are no records
       {"\"\"\n", {{""}}},                                          // but a quoted empty field is one
       {" a , b \n", {{" a ", " b "}}},                             // nothing is trimmed
@@ -65,7 +70,9 @@ TEST(CsvReader, MalformedInputNamesItsLineAndColumn) {
       {"\"", 1, 1},
       {"a\n\"x\"y,b\n", 2, 1},                 // text after a closing quote
       {"a\n\"x\" ,b\n", 2, 1},
-      {"a,\"x\"\rb\n", 1, 2},                  // a lone CR after it too
+      {"a,\"x\" \rb\n", 1, 2},
+      {"a\r\"x\ry\"z\r", 3, 1},                // lines counted by lone CRs, inside quotes too
+      {"a\r\n\"x\r\ny\"z\r\n", 3, 1},            // CRLF counted once
       {"a\n\"x\ny\"z\n", 3, 1},
   };
   for (const Case& c : cases) {

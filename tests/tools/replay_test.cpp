@@ -133,4 +133,29 @@ TEST(WorksheetReplayProgram, ReadsAFileOrStandardInputAndReportsScriptErrors) {
   EXPECT_EQ(err_text, "line 3: unknown command 'bogus'\n");
 }
 
+TEST(WorksheetReplayProgram, HelpVersionAndWrongOptions) {
+  struct Case {
+    const char* arguments;
+    int status;
+    const char* out_start;  // the start of standard output, or of standard error
+  };
+  const Case cases[] = {
+      {"--help", 0, "Plays a script of user actions"},
+      {"--version", 0, "worksheet-replay (Brackwood) "},
+      {"--frobnicate", 2, "worksheet-replay: The following argument was not expected: --frobnicate"},
+      {"a.replay b.replay", 2, "worksheet-replay: The following argument was not expected: b.replay"},
+      {"/nonexistent.replay", 2, "worksheet-replay: cannot read /nonexistent.replay"},
+  };
+  for (const Case& c : cases) {
+    const std::string command = std::string(WORKSHEET_REPLAY) + " " + c.arguments + " 2>&1 </dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    std::array<char, 4096> buffer{};
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), c.status) << c.arguments;
+    EXPECT_TRUE(out.starts_with(c.out_start)) << c.arguments << ": " << out;
+  }
+}
+
 }  // namespace
