@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/xfloat.h"
-#include "tests/x87/x87_oracle.h"
+#include "oracle/x87/x87_oracle.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "fuzz/harness.h"
 #include "fuzz/oracle.h"
 #include "fuzz/worksheet_check.h"
-#include "tests/x87/x87_oracle.h"
+#include "oracle/x87/x87_oracle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -22,7 +22,7 @@
 #include "fuzz/harness.h"
 #include "fuzz/oracle.h"
 #include "fuzz/worksheet_check.h"
-#include "tests/x87/x87_oracle.h"
+#include "oracle/x87/x87_oracle.h"
 
 namespace {
 

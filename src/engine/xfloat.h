@@ -27,7 +27,6 @@
 #include <compare>
 #include <cstdint>
 #include <limits>
-#include <optional>
 
 namespace engine {
 
@@ -120,21 +119,15 @@ ext ln(ext v);
 // either sign: that multiplication overflows); denormal or 0 when too small.
 ext exp(ext v);
 
-// The two steps whose last bit the worksheet's rules leave open, each
-// correctly rounded to extended (xfloat.cpp says how): y log2 x for x > 0,
-// and 2^f - 1 for |f| <= 1.
+// The two steps of ln and exp that are not rational operations, each
+// correctly rounded to extended (to nearest, ties to even: the extended value
+// nearest to the exact result), so that every processor gives the same last
+// bit (transcendental.cpp says how): y log2 x for finite y and finite x > 0,
+// and 2^f - 1 for |f| <= 1. Outside those domains they give a NaN; ln and
+// exp never call them there. A result the widest pass could not settle, which
+// no argument is expected to give, is an invalid operation failure.
 ext y_log2_x(ext y, ext x);
 ext two_to_the_f_minus_one(ext f);
-
-namespace xfloat_detail {
-// The two ways the steps above are computed, apart for the tests: the fixed
-// point first pass, which gives nothing where it cannot settle the last
-// bit, and the MPFR loop, which always settles it.
-std::optional<ext> y_log2_x_first_pass(ext y, ext x);
-std::optional<ext> two_to_the_f_minus_one_first_pass(ext f);
-ext y_log2_x_wide(ext y, ext x);
-ext two_to_the_f_minus_one_wide(ext f);
-}  // namespace xfloat_detail
 
 // The extended constants nearest to ln 2 and log2 e.
 inline constexpr ext kLn2 = ext::from_fields(false, 0x3FFE, 0xB17217F7D1CF79ACULL);

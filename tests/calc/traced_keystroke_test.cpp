@@ -79,25 +79,4 @@ TEST(TracedKeystrokeScript, ReplaysToTheTracedFigures) {
   for (const auto& [cell, value] : expected) EXPECT_EQ(dump[cell], value) << cell;
 }
 
-bool mpfr_is_loaded() {
-  std::ifstream maps("/proc/self/maps");
-  const std::string all((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
-  return all.find("libmpfr") != std::string::npos;
-}
-
-// The loan step's logarithm and exponential, at start-up and for this
-// property, are settled by the engine's fixed-point first pass: MPFR, which
-// is loaded only for an argument that pass cannot settle, stays out of the
-// process, and with it its start-up cost.
-TEST(TracedKeystrokeScript, NeedsNoMpfr) {
-  if (mpfr_is_loaded()) GTEST_SKIP() << "an earlier test in this process loaded MPFR";
-  std::ifstream script(std::filesystem::path(BRACKWOOD_TEST_DATA) / "calc" / "traced_keystroke.replay");
-  ASSERT_TRUE(script);
-  std::ostringstream out;
-  std::ostringstream err;
-  ASSERT_EQ(replay::play(script, out, err), 0) << err.str();
-  EXPECT_NE(out.str().find("Edit68=1076964"), std::string::npos);
-  EXPECT_FALSE(mpfr_is_loaded());
-}
-
 }  // namespace

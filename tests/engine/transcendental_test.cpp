@@ -3,9 +3,13 @@
 // tools/gen_transcendental_cases.py (tests/data/transcendental.txt).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "engine/failure.h"
+#include "engine/transcendental_passes.h"
 #include "engine/xfloat.h"
 #include "tests/engine/ext_testing.h"
 
@@ -55,52 +59,85 @@ TEST(CorrectlyRounded, ExactArguments) {
   EXPECT_TRUE(same(engine::two_to_the_f_minus_one(-0x1p-16445L), -0x1p-16445L));
 }
 
-// The fixed-point first pass against the MPFR loop, on arguments of the
-// kinds the worksheet meets: every result it gives is the correctly rounded
-// one, and it settles nearly all of them (else the loop runs where it need
-// not). Outside its domain it gives nothing.
-TEST(CorrectlyRounded, FirstPassAgreesWithTheWideLoop) {
-  namespace detail = engine::xfloat_detail;
+// The first pass works in relative precision: however near 1 x is, from
+// either side, and wherever x lies (below 1, above 2, denormal), it settles
+// the last bit of nearly every logarithm, as it does for every interest
+// rate the loan step meets, negative ones included; and likewise 2^f - 1
+// for f near 0, 1/2 and 1.
+TEST(CorrectlyRounded, FirstPassSettlesAlmostEverything) {
+  namespace passes = engine::transcendental_passes;
   std::mt19937_64 random(20261216);
-  const auto between_one_and_two = [&] {
-    return ext::from_fields(false, 16383, random() | (std::uint64_t{1} << 63));
+  constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+  const auto near_one = [&](int bits, bool above) {
+    const std::uint64_t k = 1 + (random() >> (64 - bits));
+    return above ? ext::from_fields(false, 16383, kTop | k) : ext::from_fields(false, 16382, ~(k - 1));
   };
-  constexpr int kRounds = 20000;
-  int unsettled = 0;
-  for (int i = 0; i < kRounds; ++i) {
-    const ext x = between_one_and_two();
-    // ln's y, then any y from 2^-20 to 2^20.
-    const ext any_y = ext::from_fields(false, static_cast<unsigned>(16383 - 20 + random() % 41),
-                                       random() | (std::uint64_t{1} << 63));
-    for (const ext y : {engine::kLn2, any_y}) {
-      const auto first = detail::y_log2_x_first_pass(y, x);
+  struct Kind {
+    const char* name;
+    std::function<ext()> argument;
+    bool logarithm;
+  };
+  const std::vector<Kind> kinds = {
+      {"1 + ~2^-40", [&] { return near_one(24, true); }, true},
+      {"1 + ~2^-48", [&] { return near_one(16, true); }, true},
+      {"1 + ~2^-62", [&] { return near_one(2, true); }, true},
+      {"1 - ~2^-48", [&] { return near_one(16, false); }, true},
+      {"below 1", [&] { return ext::from_fields(false, 16300 + random() % 83, random() | kTop); }, true},
+      {"above 2", [&] { return ext::from_fields(false, 16384 + random() % 16000, random() | kTop); }, true},
+      {"denormal", [&] { return ext::from_fields(false, 0, random() >> (random() % 64) | 1); }, true},
+      {"rates", [&] { return ext(1) + ext::from_integer(static_cast<std::int64_t>(random() % 40000) - 20000) /
+                                          ext(100) / ext(1200); }, true},
+      {"f near 0", [&] { return ext::from_fields(random() % 2 == 0, 1 + random() % 16380, random() | kTop); }, false},
+      {"f near 1/2", [&] { return ext::from_fields(random() % 2 == 0, 16382, kTop | (random() >> 40)); }, false},
+      {"f near 1", [&] { return ext::from_fields(random() % 2 == 0, 16382, ~(random() >> 40)); }, false},
+  };
+  constexpr int kRounds = 5000;
+  for (const Kind& kind : kinds) {
+    int unsettled = 0;
+    for (int i = 0; i < kRounds; ++i) {
+      const ext v = kind.argument();
+      const auto first = kind.logarithm ? passes::y_log2_x_pass(2, engine::kLn2, v)
+                                        : passes::two_to_the_f_minus_one_pass(2, v);
       if (!first) {
         ++unsettled;
         continue;
       }
-      ASSERT_TRUE(same(*first, detail::y_log2_x_wide(y, x))) << hex(y) << " log2 " << hex(x);
+      // What the first pass settles, the next one settles alike.
+      const auto second = kind.logarithm ? passes::y_log2_x_pass(4, engine::kLn2, v)
+                                         : passes::two_to_the_f_minus_one_pass(4, v);
+      ASSERT_TRUE(second.has_value()) << kind.name << " " << hex(v);
+      ASSERT_TRUE(same(*first, *second)) << kind.name << " " << hex(v);
     }
-    // |f| from 2^-33 to below 1/2, either sign.
-    const ext f = ext::from_fields(random() % 2 == 0, static_cast<unsigned>(16383 - 33 + random() % 32),
-                                   random() | (std::uint64_t{1} << 63));
-    const auto first = detail::two_to_the_f_minus_one_first_pass(f);
-    if (!first) {
-      ++unsettled;
-      continue;
-    }
-    ASSERT_TRUE(same(*first, detail::two_to_the_f_minus_one_wide(f))) << "2^f - 1 of " << hex(f);
+    EXPECT_LE(unsettled, kRounds / 500) << kind.name;
   }
-  EXPECT_LT(unsettled, 3 * kRounds / 1000);
+}
 
-  // A monthly rate of 8 % a year, as the loan step takes the logarithm.
+// A pass too narrow to settle the last bit gives nothing, and where no pass
+// settles it the step fails as an invalid operation that says why, rather
+// than giving a figure. A 64-bit pass settles almost nothing, so the steps
+// limited to it show the failure.
+TEST(CorrectlyRounded, UnsettledStepFails) {
+  namespace passes = engine::transcendental_passes;
+  const int only_64_bits[] = {1};
   const ext q = ext(1) + ext(8) / ext(100) / ext(12);
-  EXPECT_TRUE(detail::y_log2_x_first_pass(engine::kLn2, q).has_value());
-  EXPECT_FALSE(detail::y_log2_x_first_pass(engine::kLn2, 3).has_value());
-  EXPECT_FALSE(detail::y_log2_x_first_pass(engine::kLn2, 1).has_value());
-  EXPECT_FALSE(detail::y_log2_x_first_pass(-engine::kLn2, q).has_value());
-  EXPECT_FALSE(detail::two_to_the_f_minus_one_first_pass(0.5L).has_value());
-  EXPECT_FALSE(detail::two_to_the_f_minus_one_first_pass(0x1p-40L).has_value());
-  EXPECT_FALSE(detail::two_to_the_f_minus_one_first_pass(0.0L).has_value());
+  EXPECT_FALSE(passes::y_log2_x_pass(1, engine::kLn2, q).has_value());
+  try {
+    passes::y_log2_x_within(only_64_bits, engine::kLn2, q);
+    ADD_FAILURE() << "no failure";
+  } catch (const engine::Failure& failure) {
+    EXPECT_EQ(failure.kind(), engine::FailureKind::InvalidOperation);
+    EXPECT_EQ(failure.message(), "Invalid floating point operation (the last bit of a logarithm could not be settled)");
+  }
+  try {
+    passes::two_to_the_f_minus_one_within(only_64_bits, 0.3L);
+    ADD_FAILURE() << "no failure";
+  } catch (const engine::Failure& failure) {
+    EXPECT_EQ(failure.kind(), engine::FailureKind::InvalidOperation);
+    EXPECT_EQ(failure.message(), "Invalid floating point operation (the last bit of an exponential could not be settled)");
+  }
+  // The exact results need no pass.
+  EXPECT_TRUE(same(passes::y_log2_x_within(only_64_bits, 3, 8), 9.0L));
+  EXPECT_TRUE(same(passes::two_to_the_f_minus_one_within(only_64_bits, -1), -0.5L));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "tests/x87/x87_oracle.h"
+#include "oracle/x87/x87_oracle.h"
 
 #include <cmath>
 #include <cstdio>

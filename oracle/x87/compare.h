@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/x87/x87_oracle.h"
+#include "oracle/x87/x87_oracle.h"
 
 namespace x87 {
 

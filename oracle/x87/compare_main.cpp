@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "tests/x87/compare.h"
+#include "oracle/x87/compare.h"
 
 namespace {
 

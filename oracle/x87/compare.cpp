@@ -1,4 +1,4 @@
-#include "tests/x87/compare.h"
+#include "oracle/x87/compare.h"
 
 #include <bit>
 #include <cmath>
