@@ -101,6 +101,13 @@ QIcon window_icon() {
 
 }  // namespace
 
+void join_accessibility_bus() {
+  if (qEnvironmentVariable("NO_AT_BRIDGE") == QLatin1String("1")) return;
+  // Qt connects only where the AT-SPI bus (org.a11y.Bus) is on the session
+  // bus; elsewhere this changes nothing.
+  if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+}
+
 std::unique_ptr<TForm1> start_application() {
   // No application name or display name is set: the message boxes carry the
   // program file's name as their caption.
@@ -108,13 +115,8 @@ std::unique_ptr<TForm1> start_application() {
   QGuiApplication::setWindowIcon(window_icon());
 
   auto form = std::make_unique<TForm1>();
-  fit_to_screen(*form);
   form->adjustSize();
-  if (const QScreen* screen = form->screen()) {
-    form->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, form->size(),
-                                          screen->availableGeometry()));
-  }
-  form->show();
+  show_on_screen(*form, fit_to_screen(*form));
   return form;
 }
 

@@ -35,6 +35,20 @@ bool asks_only_for_text(int argc, char* argv[]) {
   return false;
 }
 
+// Qt takes its options with one dash or two.
+bool is_option(std::string_view argument, std::string_view name) {
+  if (argument.starts_with("--")) argument.remove_prefix(1);
+  return argument.size() == name.size() + 1 && argument.front() == '-' && argument.substr(1) == name;
+}
+
+bool is_set(const char* value) { return value != nullptr && *value != '\0'; }
+
+std::string program_name(const char* argv0) {
+  const std::string_view path = argv0 != nullptr ? argv0 : "brackwood";
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 char kPlatformOption[] = "-platform";
 char kMinimalPlatform[] = "minimal";
 
@@ -56,6 +70,21 @@ ApplicationArguments application_arguments(int argc, char* argv[]) {
   arguments.argc = static_cast<int>(arguments.argv.size());
   arguments.argv.push_back(nullptr);
   return arguments;
+}
+
+std::string missing_display_message(int argc, char* argv[], const char* (*variable)(const char* name)) {
+  if (asks_only_for_text(argc, argv)) return {};
+  if (is_set(variable("DISPLAY")) || is_set(variable("WAYLAND_DISPLAY")) || is_set(variable("QT_QPA_PLATFORM"))) {
+    return {};
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--") break;
+    if (is_option(argument, "platform") || is_option(argument, "display")) return {};
+  }
+  return program_name(argc > 0 ? argv[0] : nullptr) +
+         ": cannot open a display: set WAYLAND_DISPLAY (Wayland) or DISPLAY (X11) to the desktop's, "
+         "or choose a platform with QT_QPA_PLATFORM";
 }
 
 void process_command_line(bool text_only) {

@@ -3,6 +3,7 @@
 // are taken by the application object as always; anything else is an error.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace ui {
@@ -18,6 +19,13 @@ struct ApplicationArguments {
   bool text_only = false;
 };
 ApplicationArguments application_arguments(int argc, char* argv[]);
+
+// Where a window is to start but there is nothing to show it on (neither
+// DISPLAY nor WAYLAND_DISPLAY, no platform chosen by QT_QPA_PLATFORM,
+// -platform or -display), the line that says so, for standard error:
+// "brackwood: cannot open a display: ...". Empty where a display may be had
+// or the arguments ask only for text. `variable` reads the environment.
+std::string missing_display_message(int argc, char* argv[], const char* (*variable)(const char* name));
 
 // Reads the application's arguments, with Qt's own options already taken
 // out. Help and the version are printed to standard output and an unknown

@@ -14,12 +14,12 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -86,19 +86,16 @@ QAccessibleInterface* empty_label_accessible(const QString& class_name, QObject*
   return new CaptionOnlyLabel(label);
 }
 
-// Tapping Alt alone puts the menu bar in keyboard mode with its first menu
-// marked, whatever the desktop's style says.
-class AltNavigationStyle final : public QProxyStyle {
- public:
-  using QProxyStyle::QProxyStyle;
-  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                QStyleHintReturn* answer) const override {
-    if (hint == SH_MenuBar_AltKeyNavigation) return 1;
-    return QProxyStyle::styleHint(hint, option, widget, answer);
-  }
-};
-
 constexpr const char* kMemoName = "User's notes";
+
+// The open results: Total rent/year/sq m of rows 1 to 4, Loan Amount,
+// Payback / month, Total paid, Profit / year, Cash on cash in % and
+// Payback / year.
+constexpr std::array kOpenResults = {9, 48, 49, 50, 63, 67, 68, 69, 70, 71};
+
+// What assistive technology is told after the step of a cell whose text the
+// program wrote, where the user might have typed.
+constexpr const char* kComputedSuffix = ", computed";
 
 constexpr const char* kNoPrinterMessage = "There is no default printer currently selected";
 
@@ -160,11 +157,21 @@ class TForm1::AssistiveTechnologyListener final : public QAccessible::Activation
 
 TForm1::~TForm1() = default;
 
+bool TForm1::is_open_result(int cell) {
+  return std::find(kOpenResults.begin(), kOpenResults.end(), cell) != kOpenResults.end();
+}
+
+QString TForm1::accessible_description(int number) const {
+  QString description = QString::fromStdString(accessible_cell_description(number));
+  if (shows_computed(number)) description += QLatin1String(kComputedSuffix);
+  return description;
+}
+
 void TForm1::name_for_assistive_technology() {
   if (memo_->accessibleName() == QLatin1String(kMemoName)) return;  // named already
   for (int number = engine::kFirstCell; number <= engine::kLastCell; ++number) {
     cell(number)->setAccessibleName(QString::fromStdString(accessible_cell_name(number)));
-    cell(number)->setAccessibleDescription(QString::fromStdString(accessible_cell_description(number)));
+    cell(number)->setAccessibleDescription(accessible_description(number));
   }
   memo_->setAccessibleName(QString::fromUtf8(kMemoName));
 }
@@ -182,6 +189,7 @@ void TForm1::connect_cells() {
     // Leaves the field alone when it shows the text already (the user's own
     // edit), so its cursor and undo history stay.
     if (edit->text() != shown) edit->setText(shown);
+    show_who_wrote(number, true);
   });
   for (int number = engine::kFirstCell; number <= engine::kLastCell; ++number) {
     QLineEdit* edit = cell(number);
@@ -192,6 +200,7 @@ void TForm1::connect_cells() {
       if (!sheet().user_edit(number, text.toStdString())) {
         edit->setText(QString::fromStdString(sheet().text(number)));
       }
+      show_who_wrote(number, false);
     });
   }
 }
@@ -226,12 +235,27 @@ void TForm1::build_layout() {
 // shows computed values, so that the cells to type in stand out. Both come
 // from the current palette; the input cells keep theirs untouched.
 void TForm1::show_results_as_results() {
-  QPalette results = palette();
+  results_palette_ = palette();
   for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    results.setBrush(group, QPalette::Base, results.brush(group, QPalette::Window));
+    results_palette_.setBrush(group, QPalette::Base, results_palette_.brush(group, QPalette::Window));
   }
   for (int number = engine::kFirstCell; number <= engine::kLastCell; ++number) {
-    if (engine::cell_read_only(number)) cell(number)->setPalette(results);
+    if (engine::cell_read_only(number) || shows_computed(number)) cell(number)->setPalette(results_palette_);
+  }
+}
+
+// An open result shows who wrote its text: the program's text (not empty)
+// as a result, the user's as an input. Other cells keep their look.
+void TForm1::show_who_wrote(int number, bool program) {
+  if (!is_open_result(number)) return;
+  const bool computed = program && !cell(number)->text().isEmpty();
+  bool& shown = computed_.at(static_cast<std::size_t>(number));
+  if (shown == computed) return;
+  shown = computed;
+  // An empty palette takes the window's again, as every input cell does.
+  cell(number)->setPalette(computed ? results_palette_ : QPalette());
+  if (memo_->accessibleName() == QLatin1String(kMemoName)) {
+    cell(number)->setAccessibleDescription(accessible_description(number));
   }
 }
 
@@ -345,11 +369,8 @@ void TForm1::build_menu() {
   auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
   f10->setObjectName("MenuKey");
   connect(f10, &QShortcut::activated, this, [bar] { bar->setActiveAction(bar->actions().constFirst()); });
-  if (bar->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, bar) == 0) {
-    auto* alt_navigation = new AltNavigationStyle(QApplication::style()->name());
-    alt_navigation->setParent(bar);
-    bar->setStyle(alt_navigation);
-  }
+  // A tap of Alt alone is left to the desktop's style (most Linux styles
+  // leave it to the access keys: Alt with a menu's underlined letter).
 }
 
 // The text of every item: its caption with the access key that the item's

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QMainWindow>
+#include <QPalette>
 #include <array>
 #include <functional>
 #include <memory>
@@ -57,6 +58,10 @@ class TForm1 : public QMainWindow {
   engine::Sheet& sheet() { return application_.sheet(); }
   const engine::Sheet& sheet() const { return application_.sheet(); }
   QLineEdit* cell(int cell) const { return cells_.at(static_cast<std::size_t>(cell)); }
+  // The cells that the worksheet writes but the user may type in: a text
+  // the program wrote is drawn and told as a result, a typed one as an input.
+  static bool is_open_result(int cell);
+  bool shows_computed(int cell) const { return computed_.at(static_cast<std::size_t>(cell)); }
   QPlainTextEdit* memo() const { return memo_; }
   QPushButton* exit_button() const { return button_; }
   // The client area under the menu bar.
@@ -85,6 +90,8 @@ class TForm1 : public QMainWindow {
   void fit_label_face(const std::vector<PlacedLabel>& labels, bool large);
   void set_tab_order();
   void show_results_as_results();
+  void show_who_wrote(int cell, bool program);
+  QString accessible_description(int cell) const;
   void build_menu();
   static std::vector<QString> menu_texts(std::span<const MenuItem> items);
   QAction* create_menu_action(const MenuItem& item, const QString& text, bool has_children, QWidget* owner);
@@ -103,6 +110,10 @@ class TForm1 : public QMainWindow {
   std::array<QLineEdit*, engine::kLastCell + 1> cells_{};
   QPlainTextEdit* memo_ = nullptr;
   QPushButton* button_ = nullptr;
+  QPalette results_palette_;
+  // Per open result cell: whether its text is the program's (drawn and told
+  // as a result) rather than the user's.
+  std::array<bool, engine::kLastCell + 1> computed_{};
   class AssistiveTechnologyListener;
   std::unique_ptr<AssistiveTechnologyListener> assistive_technology_listener_;
 };

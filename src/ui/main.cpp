@@ -1,10 +1,20 @@
 // brackwood: the calculator's entry.
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "ui/app.h"
 #include "ui/command_line.h"
 
 int main(int argc, char* argv[]) {
+  // Without a display Qt would abort, blaming the installation.
+  const auto variable = [](const char* name) -> const char* { return std::getenv(name); };
+  if (const std::string missing = ui::missing_display_message(argc, argv, variable); !missing.empty()) {
+    std::fprintf(stderr, "%s\n", missing.c_str());
+    return EXIT_FAILURE;
+  }
+  ui::join_accessibility_bus();
   ui::ApplicationArguments arguments = ui::application_arguments(argc, argv);
   QApplication application(arguments.argc, arguments.argv.data());
   ui::process_command_line(arguments.text_only);

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Checks the calculator's accessibility tree with a real assistive-technology
 # client: starts a virtual X server, a private D-Bus session bus (on which
-# the AT-SPI bus starts), runs the program on the xcb platform with Qt's
-# accessibility bridge on, and reads the tree from Python (pyatspi). Stops
-# everything it started. Exits 77 (skipped) only where no AT-SPI bus can be
-# had.
+# the AT-SPI bus starts), runs the program on the xcb platform, turns the
+# screen reader on as one does when it starts (the AT-SPI bus's
+# org.a11y.Status ScreenReaderEnabled and IsEnabled), before the program
+# or, with BRACKWOOD_A11Y_START=late, once the window is up, and reads the
+# tree from Python (pyatspi). Stops everything it started. Exits 77
+# (skipped) only where no AT-SPI bus can be had.
 #   tests/ui/a11y.sh PROGRAM A11Y_CELLS [LISTING]
 # A11Y_CELLS is the program that prints the cells as the layout names them.
 # Needs xvfb, dbus-daemon, at-spi2-core and python3-pyatspi.
@@ -58,7 +60,33 @@ export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$runtime/bus")
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
   >"$runtime/a11y-bus" 2>&1 || skip "the AT-SPI bus did not start: $(tail -n1 "$runtime/a11y-bus")"
 
-QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0 "$program" &
+# What a screen reader sets on the AT-SPI bus as it starts (and clears as it
+# ends).
+screen_reader() {
+  for property in ScreenReaderEnabled IsEnabled; do
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+      string:org.a11y.Status "string:$property" "variant:boolean:$1" >/dev/null || exit 1
+  done
+}
+
+start=${BRACKWOOD_A11Y_START:-early}
+unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON NO_AT_BRIDGE QT_ACCESSIBILITY
+if [ "$start" = late ]; then screen_reader false; else screen_reader true; fi
+QT_QPA_PLATFORM=xcb "$program" &
 started=($! "${started[@]}")
+if [ "$start" = late ]; then
+  # The window is up, with no screen reader yet.
+  command -v xdotool >/dev/null || skip "xdotool is not installed"
+  for _ in $(seq 100); do
+    xdotool search --name '^Calculator: Real Estate' >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  sleep 1
+  kill -0 "${started[0]}" 2>/dev/null || { echo "FAIL: the program ended"; exit 1; }
+  echo "The window runs; the screen reader starts now."
+  screen_reader true
+  # A screen reader that finds no application within 10 s finds none.
+  export BRACKWOOD_A11Y_TIMEOUT=10
+fi
 "$cells" >"$runtime/cells" || exit 1
 "$python" "$here/a11y_tree.py" "$runtime/cells" ${listing:+"$listing"}

@@ -9,6 +9,7 @@ description, tab-separated). Checks every cell's name, role, read-only state
 and description, the memo's name, and that the empty label tells nothing.
 LISTING, when given, receives the cells as AT-SPI shows them.
 """
+import os
 import sys
 import time
 
@@ -48,7 +49,7 @@ def main():
         print(f"FAIL: {len(expected)} distinct cell names expected, not 71")
         return 1
 
-    frame = find_frame()
+    frame = find_frame(float(os.environ.get("BRACKWOOD_A11Y_TIMEOUT", "30")))
     if frame is None:
         print("FAIL: no window titled " + TITLE + " on the AT-SPI bus")
         return 1

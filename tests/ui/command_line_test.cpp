@@ -110,6 +110,29 @@ class CommandLineTest : public QObject {
     QCOMPARE(result.out, QString());
   }
 
+  // Without a display a start that would open the window ends at once with
+  // one line that names the variables to set, whatever else the arguments
+  // hold; a platform chosen by the environment or the arguments is Qt's to
+  // open.
+  void no_display_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("plain start") << QStringList{};
+    QTest::newRow("unknown option") << QStringList{"--bogus"};
+    QTest::newRow("an argument") << QStringList{"property.csv"};
+    QTest::newRow("after --, --help is an argument") << QStringList{"--", "--help"};
+  }
+  void no_display() {
+    QFETCH(QStringList, arguments);
+    const Run result = run(arguments, without_display());
+    QCOMPARE(result.status, 1);
+    QCOMPARE(result.out, QString());
+    QVERIFY2(result.err.startsWith(QStringLiteral("brackwood: cannot open a display: ")), qPrintable(result.err));
+    QVERIFY2(result.err.contains(QStringLiteral("DISPLAY")) && result.err.contains(QStringLiteral("WAYLAND_DISPLAY")),
+             qPrintable(result.err));
+    QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
+    QVERIFY(result.err.endsWith(QLatin1Char('\n')));
+  }
+
   // Qt's own options still start the window: the program is running, not
   // ended by an error, when it is stopped.
   void qt_options_start_the_window() {

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTest>
 #include <map>
 
@@ -76,6 +77,67 @@ class DesktopTest : public QObject {
     QApplication::setPalette(light);
   }
 
+  // The ten open results show who wrote their text: the program's text on
+  // the window's colour, as a result, and told as "computed"; once the user
+  // types in the cell, on the base colour, as an input; and the program's
+  // next write makes it a result again. In the light and the dark palette.
+  void open_results_show_who_wrote_them() {
+    const QPalette light = QApplication::palette();
+    uitest::ShownForm shown;
+    ui::TForm1& form = shown.form;
+    QAccessible::setActive(true);
+    int open = 0;
+    for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
+      if (!ui::TForm1::is_open_result(cell)) continue;
+      ++open;
+      QVERIFY2(!engine::cell_read_only(cell), qPrintable(form.cell(cell)->objectName()));
+    }
+    QCOMPARE(open, 10);
+
+    const auto looks = [&](int cell, bool computed, const QPalette& palette) {
+      QLineEdit* edit = form.cell(cell);
+      const QString name = edit->objectName();
+      QCOMPARE(form.shows_computed(cell), computed);
+      const QColor base = palette.color(computed ? QPalette::Window : QPalette::Base);
+      QVERIFY2(painted_base(edit) == base, qPrintable(name + " " + painted_base(edit).name()));
+      const QString description = accessible_text(edit, QAccessible::Description);
+      QVERIFY2(description.endsWith(QStringLiteral(", computed")) == computed, qPrintable(name + ": " + description));
+      QVERIFY2(description.startsWith(QStringLiteral("Step ")), qPrintable(description));
+    };
+
+    for (const QPalette& palette : {light, dark_palette()}) {
+      QApplication::setPalette(palette);
+      QCoreApplication::processEvents();
+      form.reset1Click();
+      // Empty, the open results invite typing.
+      for (const int cell : {9, 63, 67, 68, 69, 70, 71}) looks(cell, false, palette);
+      // The worked example's first steps: 50 sq m at 1000 a month, 4 units,
+      // a capitalisation rate of 8 %: the rent per sq m and the loan amount
+      // are the program's.
+      shown.type(3, "50");
+      shown.type(5, "1000");
+      shown.type(1, "4");
+      shown.type(61, "8");
+      QCOMPARE(form.cell(9)->text(), QStringLiteral("240"));
+      looks(9, true, palette);
+      looks(63, true, palette);
+      looks(48, false, palette);  // row 2 is empty
+
+      // The user overwrites the loan amount: an input now, and Step 5 goes
+      // on from it.
+      shown.type(63, "1");
+      looks(63, false, palette);
+      looks(9, true, palette);
+
+      // A new rent per month: the program writes Edit9 and Edit63 again.
+      shown.type(5, "2000");
+      QCOMPARE(form.cell(9)->text(), QStringLiteral("480"));
+      looks(9, true, palette);
+      looks(63, true, palette);
+    }
+    QApplication::setPalette(light);
+  }
+
   void f10_opens_the_first_menu() {
     uitest::ShownForm shown;
     QMenuBar* bar = shown.form.menuBar();
@@ -91,18 +153,38 @@ class DesktopTest : public QObject {
     QVERIFY(shown.form.cell(3)->text().isEmpty());
   }
 
-  // Tapping Alt marks the first menu without opening it; a second tap
-  // leaves the menu bar. Alt held for an access key opens nothing extra.
-  void alt_tap_shows_the_menu_focus() {
+  // A tap of Alt does what the style says (SH_MenuBar_AltKeyNavigation),
+  // the same on a fresh window and after F10 and Escape; a second tap
+  // leaves the menu bar again. The window puts no style of its own on the
+  // menu bar.
+  void alt_tap_is_the_styles() {
     uitest::ShownForm shown;
     QMenuBar* bar = shown.form.menuBar();
-    QTest::keyClick(shown.form.cell(3), Qt::Key_Alt, Qt::AltModifier);
-    QCOMPARE(bar->activeAction(), bar->actions().constFirst());
-    QVERIFY(bar->hasFocus());
+    QCOMPARE(bar->style(), QApplication::style());
+    const bool navigates = bar->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, bar) != 0;
+    const auto tap_twice = [&] {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+      QVERIFY(QApplication::activePopupWidget() == nullptr);
+      QCOMPARE(bar->activeAction(), navigates ? bar->actions().constFirst() : nullptr);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+      QVERIFY(bar->activeAction() == nullptr);
+      QCOMPARE(QApplication::focusWidget(), shown.form.cell(3));
+    };
+    tap_twice();
+    QTest::keyClick(shown.form.cell(3), Qt::Key_F10);
+    QVERIFY(QApplication::activePopupWidget() != nullptr);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : bar, Qt::Key_Escape);
     QVERIFY(QApplication::activePopupWidget() == nullptr);
-    QTest::keyClick(bar, Qt::Key_Alt, Qt::AltModifier);
-    QVERIFY(bar->activeAction() == nullptr);
     QCOMPARE(QApplication::focusWidget(), shown.form.cell(3));
+    tap_twice();
+    // Alt with the first menu's access key opens it as ever.
+    const QString first = bar->actions().constFirst()->text();
+    const QChar key = first.at(first.indexOf(QLatin1Char('&')) + 1).toUpper();
+    QTest::keyClick(shown.form.cell(3), static_cast<Qt::Key>(key.unicode()), Qt::AltModifier);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(popup != nullptr);
+    popup->close();
   }
 
   // The names wait until assistive technology listens: a start without it

@@ -107,15 +107,15 @@ class ScreenFitTest : public QObject {
     QVERIFY(area->verticalScrollBar()->isVisible());
     QCOMPARE(area->horizontalScrollBar()->isVisible(), horizontally);
 
-    // The memo starts out of view; Tab to it scrolls its text cursor into
-    // view, and typing there and in the cells works as ever.
+    // The memo starts out of view; Tab to it scrolls all of it into view,
+    // and typing there and in the cells works as ever.
     QVERIFY(!in_view(form, form.memo()));
     QApplication::setActiveWindow(&form);
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.cell(70)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(form.cell(70), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form.memo());
-    QVERIFY(in_view(form, form.memo()->viewport(), form.memo()->cursorRect()));
+    QVERIFY(in_view(form, form.memo()));
 
     // Tab from the memo wraps to Edit3, at the top, and scrolls back.
     QTest::keyClick(form.memo(), Qt::Key_Tab);

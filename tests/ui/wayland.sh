@@ -5,7 +5,8 @@
 # compositor can be had.
 #   tests/ui/wayland.sh PROGRAM [ARGUMENT...]
 # Needs weston and qt6-wayland. With BRACKWOOD_WAYLAND_SCREENSHOT=FILE.png
-# it saves the compositor's screen (weston-screenshooter) after 2 s.
+# it saves the compositor's screen (weston-screenshooter) after 2 s. The
+# output is 1280 x 800, or BRACKWOOD_WAYLAND_SIZE (WIDTHxHEIGHT).
 set -uo pipefail
 
 [ $# -ge 1 ] || { echo "usage: tests/ui/wayland.sh PROGRAM [ARGUMENT...]" >&2; exit 2; }
@@ -16,6 +17,7 @@ fi
 
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/brackwood-wayland.XXXXXX")
 chmod 700 "$runtime"
+size=${BRACKWOOD_WAYLAND_SIZE:-1280x800}
 socket=brackwood-$$
 compositor=
 cleanup() {
@@ -27,7 +29,7 @@ trap cleanup EXIT
 # The pixman renderer draws real pixels, so the screen can be shot; --debug
 # lets the screenshooter in.
 XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --use-pixman --socket="$socket" \
-  --width=1280 --height=800 --idle-time=0 --debug >"$runtime/weston.log" 2>&1 &
+  --width="${size%x*}" --height="${size#*x}" --idle-time=0 --debug >"$runtime/weston.log" 2>&1 &
 compositor=$!
 for _ in $(seq 100); do
   [ -S "$runtime/$socket" ] && break
