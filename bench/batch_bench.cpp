@@ -28,10 +28,10 @@
 #include <benchmark/benchmark.h>
 
 #include "calc/application.h"
+#include "catalogue/cells.h"
 #include "engine/failure.h"
 #include "tools/batch.h"
 #include "tools/csv.h"
-#include "ui/layout.h"
 
 namespace {
 
@@ -165,7 +165,7 @@ void BM_CsvAlone(benchmark::State& state) {
     while (reader.read(fields)) {
       evaluator.evaluate(fields, columns);
       std::vector<std::string> texts;
-      for (const int cell : batch::tab_order_cells()) texts.push_back(evaluator.sheet().text(cell));
+      for (const int cell : catalogue::tab_order_cells()) texts.push_back(evaluator.sheet().text(cell));
       texts.push_back(evaluator.reports());
       figures.push_back(std::move(texts));
     }
@@ -180,7 +180,7 @@ void BM_CsvAlone(benchmark::State& state) {
     reader.read(fields);
     const batch::Columns columns = batch::resolve_header(fields, 1);
     for (const std::size_t column : columns.labels) writer.field(fields[column]);
-    for (const int cell : batch::tab_order_cells()) writer.field(ui::accessible_cell_name(cell));
+    for (const int cell : catalogue::tab_order_cells()) writer.field(catalogue::cell(cell).accessible_name);
     writer.field("reports");
     writer.end();
     for (std::size_t row = 0; reader.read(fields); ++row) {

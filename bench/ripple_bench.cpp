@@ -24,14 +24,14 @@
 
 #include "calc/worksheet.h"
 #include "bench/keystroke_timings.h"
+#include "tests/fixtures/sample_property.h"
 #include "tools/replay.h"
-#include "tools/sample_property.h"
 
 namespace {
 
-using replay::sample::Input;
-using replay::sample::kTraceInputs;
-using replay::sample::kWholeProperty;
+using sample::Input;
+using sample::kTraceInputs;
+using sample::kWholeProperty;
 
 // What one keystroke sets off, counted on a sheet whose handlers are
 // wrapped.

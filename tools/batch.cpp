@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <istream>
-#include <optional>
 #include <ostream>
 #include <string_view>
 
+#include "catalogue/cells.h"
 #include "engine/cells.h"
 #include "engine/failure.h"
 #include "tools/csv.h"
-#include "ui/layout.h"
 
 namespace batch {
 
@@ -39,7 +38,7 @@ const std::vector<NamedCell>& cell_names() {
     std::vector<NamedCell> all;
     for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
       all.push_back({folded(engine::cell_name(cell)), cell});
-      all.push_back({folded(ui::accessible_cell_name(cell)), cell});
+      all.push_back({folded(catalogue::cell(cell).accessible_name), cell});
     }
     return all;
   }();
@@ -48,7 +47,7 @@ const std::vector<NamedCell>& cell_names() {
 
 // "Edit4 (total sq m, row 1)".
 std::string described(int cell) {
-  return engine::cell_name(cell) + " (" + ui::accessible_cell_name(cell) + ")";
+  return engine::cell_name(cell) + " (" + catalogue::cell(cell).accessible_name + ")";
 }
 
 }  // namespace
@@ -59,17 +58,6 @@ int cell_named(std::string_view header) {
     if (named.name == name) return named.cell;
   }
   return 0;
-}
-
-const std::vector<int>& tab_order_cells() {
-  static const std::vector<int> cells = [] {
-    std::vector<int> order;
-    for (std::string_view name : ui::tab_cycle()) {
-      if (std::optional<int> cell = engine::parse_cell_name(name)) order.push_back(*cell);
-    }
-    return order;
-  }();
-  return cells;
 }
 
 Columns resolve_header(const std::vector<std::string>& header, long line) {
@@ -83,7 +71,7 @@ Columns resolve_header(const std::vector<std::string>& header, long line) {
       columns.labels.push_back(column);
       continue;
     }
-    if (engine::cell_read_only(cell)) {
+    if (catalogue::cell(cell).read_only) {
       throw csv::Error(line, number, described(cell) + " is computed, not typed: it cannot be a column of the input");
     }
     if (column_of_cell[static_cast<std::size_t>(cell)] != 0) {
@@ -93,7 +81,7 @@ Columns resolve_header(const std::vector<std::string>& header, long line) {
     }
     column_of_cell[static_cast<std::size_t>(cell)] = column + 1;
   }
-  for (const int cell : tab_order_cells()) {
+  for (const int cell : catalogue::tab_order_cells()) {
     if (const std::size_t column = column_of_cell[static_cast<std::size_t>(cell)]) {
       columns.entry_order.push_back(column - 1);
     }
@@ -148,8 +136,8 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
       err << '\n';
     }
     for (const std::size_t column : columns.labels) writer.field(fields[column]);
-    for (const int cell : tab_order_cells()) {
-      writer.field(options.cell_names ? engine::cell_name(cell) : ui::accessible_cell_name(cell));
+    for (const int cell : catalogue::tab_order_cells()) {
+      writer.field(options.cell_names ? engine::cell_name(cell) : catalogue::cell(cell).accessible_name);
     }
     writer.field("reports");
     writer.end();
@@ -164,7 +152,7 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
       }
       evaluator.evaluate(fields, columns);
       for (const std::size_t column : columns.labels) writer.field(fields[column]);
-      for (const int cell : tab_order_cells()) writer.field(evaluator.sheet().text(cell));
+      for (const int cell : catalogue::tab_order_cells()) writer.field(evaluator.sheet().text(cell));
       writer.field(evaluator.reports());
       writer.end();
       // A row goes out as soon as no further input is waiting, so that a

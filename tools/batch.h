@@ -46,9 +46,6 @@ struct Options {
 // The cell a header field names, or 0 for none.
 int cell_named(std::string_view header);
 
-// The cells in the window's Tab order.
-const std::vector<int>& tab_order_cells();
-
 // What a header makes of its columns.
 struct Columns {
   std::vector<int> cell_of_column;       // per column: its cell, 0 for a label column

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Writes tests/data/numbers_read.txt and tests/data/numbers_write.txt: cases
-for reading and writing a number, with the results that the worksheet's number
-rules give, worked out by a second, independent implementation of those
-rules in exact rational arithmetic (every rounding to extended done on
-Python fractions, no floating point anywhere).
+for reading and writing a number, with the results that reading and writing
+give by the rules written out at the top of src/engine/number_text.h (the
+accepted forms of a number text, the general format with 15 significant
+digits), worked out by a second, independent implementation of those rules
+in exact rational arithmetic (every rounding to extended done on Python
+fractions, no floating point anywhere).
 
 numbers_read.txt, one case a line, fields separated by a tab:
     SEPARATOR <tab> TEXT <tab> EXPECTED

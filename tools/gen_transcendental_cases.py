@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Writes tests/data/transcendental.txt: the two steps of the logarithm and
-the exponential whose last bit the worksheet's rules leave to the
-implementation, each with its correctly rounded extended result, worked out
-here independently of the engine with Python's exact fractions and its
-decimal arithmetic at 240 significant digits:
+the exponential that are each one rounding to extended, y log2 x and
+2^f - 1, whose last bit the x87 instructions of those names do not pin
+down; the engine rounds them correctly. Each case has its correctly
+rounded extended result, worked out here independently of the engine with
+Python's exact fractions and its decimal arithmetic at 240 significant
+digits:
 
     ylog2x  X  RESULT    RESULT = ln2e * log2 X rounded to extended, where
                           ln2e is the extended value nearest to ln 2 (so

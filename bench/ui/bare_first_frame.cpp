@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "bench/ui/first_frame.h"
+#include "catalogue/layout.h"
+#include "catalogue/menu.h"
 #include "engine/cells.h"
-#include "ui/layout.h"
-#include "ui/menu.h"
 
 namespace {
 
@@ -39,36 +39,36 @@ QString qstring(std::string_view text) {
 
 void build_widgets(QMainWindow& window) {
   auto* client = new QWidget(&window);
-  const ui::Rect size = ui::client_rect();
+  const catalogue::Rect size = catalogue::client_rect();
   client->setFixedSize(size.width, size.height);
   window.setCentralWidget(client);
 
   std::array<QWidget*, 7> parents{client};
-  for (const ui::Control& control : ui::controls()) {
+  for (const catalogue::Control& control : catalogue::controls()) {
     QWidget* parent = parents.at(static_cast<std::size_t>(control.box));
-    const QString caption = QString::fromStdString(ui::displayed_caption(control.caption));
+    const QString caption = QString::fromStdString(catalogue::displayed_caption(control.caption));
     QWidget* widget = nullptr;
     switch (control.kind) {
-      case ui::ControlKind::Label: {
+      case catalogue::ControlKind::Label: {
         auto* label = new QLabel(caption, parent);
         label->setTextFormat(Qt::PlainText);
         widget = label;
         break;
       }
-      case ui::ControlKind::GroupBox:
-        widget = parents.at(static_cast<std::size_t>(ui::group_box_number(control.name))) =
+      case catalogue::ControlKind::GroupBox:
+        widget = parents.at(static_cast<std::size_t>(catalogue::group_box_number(control.name))) =
             new QGroupBox(caption, parent);
         break;
-      case ui::ControlKind::Cell: {
+      case catalogue::ControlKind::Cell: {
         auto* edit = new QLineEdit(parent);
         edit->setReadOnly(engine::cell_read_only(*engine::parse_cell_name(control.name)));
         widget = edit;
         break;
       }
-      case ui::ControlKind::Memo:
+      case catalogue::ControlKind::Memo:
         widget = new QPlainTextEdit(caption, parent);
         break;
-      case ui::ControlKind::Button:
+      case catalogue::ControlKind::Button:
         widget = new QPushButton(caption, parent);
         break;
     }
@@ -80,9 +80,9 @@ void build_widgets(QMainWindow& window) {
 void build_menu(QMainWindow& window) {
   QMenuBar* bar = window.menuBar();
   std::vector<QMenu*> open;  // open[d]: the menu that takes items of depth d + 1
-  const auto items = ui::menu_items();
+  const auto items = catalogue::menu_items();
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const ui::MenuItem& item = items[i];
+    const catalogue::MenuItem& item = items[i];
     open.resize(static_cast<std::size_t>(item.depth));
     QString text = qstring(item.caption);
     text.replace(u'&', QStringLiteral("&&"));
@@ -109,7 +109,7 @@ void build_menu(QMainWindow& window) {
 std::unique_ptr<QMainWindow> show_bare_window() {
   auto window = std::make_unique<QMainWindow>();
   window->setObjectName("BareWindow");
-  window->setWindowTitle(qstring(ui::kFormCaption));
+  window->setWindowTitle(qstring(catalogue::kFormCaption));
   build_widgets(*window);
   build_menu(*window);
   window->layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -42,12 +42,12 @@
 #include "engine/failure.h"
 #include "ui/form.h"
 #include "bench/keystroke_timings.h"
-#include "tools/sample_property.h"
+#include "tests/fixtures/sample_property.h"
 
 namespace {
 
-using replay::sample::Input;
-using replay::sample::kWholeProperty;
+using sample::Input;
+using sample::kWholeProperty;
 
 class CountingReporter final : public engine::Reporter {
  public:

@@ -23,8 +23,7 @@ Application::Application(engine::Reporter& reporter) : Application() {
 void Application::start() { clear_twice(); }
 
 void Application::show(engine::Reporter& reporter) {
-  sheet_.set_reporter(&reporter);
-  sheet_.start_reporting();
+  sheet_.start_reporting(reporter);
 }
 
 void Application::reset() { clear_twice(); }

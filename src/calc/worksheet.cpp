@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 #include "calc/routines.h"
 
@@ -10,70 +11,66 @@ namespace calc {
 
 namespace {
 
-// A row routine of Step 1 for the row with index R of kRows.
-template <void (*Routine)(engine::Sheet&, const Row&), std::size_t R>
-void for_row(engine::Sheet& sheet) {
-  Routine(sheet, kRows[R]);
+// The handlers of every row of Step 1: which of the row's cells runs which
+// row routine. The row's yearly unit rent and rent per area carry none.
+struct RowHandler {
+  int Row::*cell;
+  void (*routine)(engine::Sheet&, const Row&);
+};
+
+constexpr std::array kRowHandlers = {
+    RowHandler{&Row::units, UnitsChange},
+    RowHandler{&Row::unit_size, UnitsChange},
+    RowHandler{&Row::unit_rent, UnitRentChange},
+    RowHandler{&Row::floor_area, FloorAreaChange},
+    RowHandler{&Row::monthly_rent, MonthlyRentChange},
+    RowHandler{&Row::potential_rent, PotentialRentChange},
+    RowHandler{&Row::vacancy, VacancyChange},
+    RowHandler{&Row::yearly_rent, YearlyRentChange},
+};
+
+// The handlers of the other cells: the TOTAL row of Step 1 and Steps 2 to 6.
+constexpr std::array kStepBindings = {
+    Binding{10, RecalcExpenses},      Binding{15, Edit15Change},        Binding{19, RecalcExpenses},
+    Binding{27, RecalcExpenses},      Binding{31, RecalcExpenses},      Binding{35, Edit35Change},
+    Binding{43, RecalcExpenses},      Binding{47, Edit47Change},        Binding{51, RecalcExpenses},
+    Binding{52, RecalcExpenses},      Binding{53, RecalcExpenses},      Binding{55, Edit55Change},
+    Binding{56, RecalcNettIncome},    Binding{57, RecalcNettIncome},    Binding{58, RecalcNettIncome},
+    Binding{59, Edit59Change},        Binding{60, Edit60Change},        Binding{61, RecalcPurchasePrice},
+    Binding{62, Edit62Change},        Binding{63, RecalcLoan},          Binding{64, RecalcLoan},
+    Binding{65, RecalcLoan},          Binding{66, RecalcLoan},          Binding{68, RecalcProfit},
+};
+
+// Handler H of kRowHandlers for row R of kRows, as a cell's handler.
+template <std::size_t H, std::size_t R>
+void row_handler(engine::Sheet& sheet) {
+  kRowHandlers[H].routine(sheet, kRows[R]);
 }
 
-constexpr std::array kBindings = {
-    Binding{1, for_row<UnitsChange, 0>},
-    Binding{2, for_row<VacancyChange, 0>},
-    Binding{3, for_row<UnitsChange, 0>},
-    Binding{4, for_row<FloorAreaChange, 0>},
-    Binding{5, for_row<UnitRentChange, 0>},
-    Binding{7, for_row<PotentialRentChange, 0>},
-    Binding{8, for_row<YearlyRentChange, 0>},
-    Binding{10, RecalcExpenses},
-    Binding{11, for_row<MonthlyRentChange, 0>},
-    Binding{12, for_row<UnitsChange, 1>},
-    Binding{13, for_row<UnitsChange, 2>},
-    Binding{14, for_row<UnitsChange, 3>},
-    Binding{15, Edit15Change},
-    Binding{16, for_row<UnitsChange, 1>},
-    Binding{17, for_row<UnitsChange, 2>},
-    Binding{18, for_row<UnitsChange, 3>},
-    Binding{19, RecalcExpenses},
-    Binding{20, for_row<FloorAreaChange, 1>},
-    Binding{21, for_row<FloorAreaChange, 2>},
-    Binding{22, for_row<FloorAreaChange, 3>},
-    Binding{24, for_row<UnitRentChange, 1>},
-    Binding{25, for_row<UnitRentChange, 2>},
-    Binding{26, for_row<UnitRentChange, 3>},
-    Binding{27, RecalcExpenses},
-    Binding{31, RecalcExpenses},
-    Binding{32, for_row<MonthlyRentChange, 1>},
-    Binding{33, for_row<MonthlyRentChange, 2>},
-    Binding{34, for_row<MonthlyRentChange, 3>},
-    Binding{35, Edit35Change},
-    Binding{36, for_row<PotentialRentChange, 1>},
-    Binding{37, for_row<PotentialRentChange, 2>},
-    Binding{38, for_row<PotentialRentChange, 3>},
-    Binding{40, for_row<VacancyChange, 1>},
-    Binding{41, for_row<VacancyChange, 2>},
-    Binding{42, for_row<VacancyChange, 3>},
-    Binding{43, RecalcExpenses},
-    Binding{44, for_row<YearlyRentChange, 1>},
-    Binding{45, for_row<YearlyRentChange, 2>},
-    Binding{46, for_row<YearlyRentChange, 3>},
-    Binding{47, Edit47Change},
-    Binding{51, RecalcExpenses},
-    Binding{52, RecalcExpenses},
-    Binding{53, RecalcExpenses},
-    Binding{55, Edit55Change},
-    Binding{56, RecalcNettIncome},
-    Binding{57, RecalcNettIncome},
-    Binding{58, RecalcNettIncome},
-    Binding{59, Edit59Change},
-    Binding{60, Edit60Change},
-    Binding{61, RecalcPurchasePrice},
-    Binding{62, Edit62Change},
-    Binding{63, RecalcLoan},
-    Binding{64, RecalcLoan},
-    Binding{65, RecalcLoan},
-    Binding{66, RecalcLoan},
-    Binding{68, RecalcProfit},
-};
+template <std::size_t... I>
+constexpr auto make_row_bindings(std::index_sequence<I...>) {
+  constexpr std::size_t rows = kRows.size();
+  return std::array{Binding{kRows[I % rows].*kRowHandlers[I / rows].cell, row_handler<I / rows, I % rows>}...};
+}
+
+// The whole table in ascending cell order; a cell bound twice stops the
+// build.
+constexpr auto make_bindings() {
+  const auto rows = make_row_bindings(std::make_index_sequence<kRowHandlers.size() * kRows.size()>{});
+  std::array<Binding, rows.size() + kStepBindings.size()> all{};
+  std::size_t n = 0;
+  for (const Binding& binding : rows) all[n++] = binding;
+  for (const Binding& binding : kStepBindings) all[n++] = binding;
+  for (std::size_t i = 1; i < all.size(); ++i) {
+    for (std::size_t j = i; j > 0 && all[j].cell < all[j - 1].cell; --j) std::swap(all[j], all[j - 1]);
+  }
+  for (std::size_t i = 1; i < all.size(); ++i) {
+    if (all[i].cell == all[i - 1].cell) throw "a cell is bound twice";
+  }
+  return all;
+}
+
+constexpr auto kBindings = make_bindings();
 
 }  // namespace
 

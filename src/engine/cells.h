@@ -1,4 +1,8 @@
-// The 71 cells Edit1 to Edit71: their names and read-only flags.
+// The 71 cells Edit1 to Edit71: their names and read-only flags. The engine
+// owns the read-only flag because it enforces it: a user edit of a read-only
+// cell is refused in every program, with a window or without. How the window
+// presents each cell (its label, step, row and Tab place) is the catalogue's
+// (catalogue/cells.h), which reads the flag from here.
 #pragma once
 
 #include <optional>

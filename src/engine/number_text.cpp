@@ -1,8 +1,9 @@
 // Reading and writing numbers, step by step as the rules in number_text.h state them.
 //
 // All arithmetic below is extended arithmetic (`ext`, engine/xfloat.h), each
-// operation rounded to extended with ties to even, exactly as the rules
-// prescribe; the powers of ten are the generated nearest extended values
+// operation rounded to the 64-bit significand of extended, to nearest with
+// ties to even (the precision and rounding of the control word 0x1332); the
+// powers of ten are the generated nearest extended values
 // (pow10_table.h). Nothing here throws except read_number and read_integer,
 // and nothing allocates except the std::string that write_number returns:
 // overflow and underflow are seen in the values (an infinite product rejects

@@ -27,9 +27,9 @@
 // normal extended value are "0"; plain layout for magnitudes from 0.0001 up
 // to below 1E15, otherwise d.dddE-x / dE15 style (no "+", no leading zero in
 // the exponent); the given separator, never a thousands separator. The
-// digits are those of the rule, not of correct rounding: |v| is scaled by
-// the same factors to an 18-digit integer S (rounded), and S's 16th digit
-// decides, so digits 16 to 18 of 499.5 and more already round up.
+// digits are not correctly rounded ones: |v| is scaled by the same factors
+// to an 18-digit integer S (rounded), and S's 16th digit decides, so digits
+// 16 to 18 of 499.5 and more already round up.
 #pragma once
 
 #include <cstddef>

@@ -52,7 +52,7 @@ void Sheet::run_changed_handler(int cell) {
   try {
     handler(*this);
   } catch (const Failure& failure) {
-    if (reporter_) reporter_->report(report_text(failure.message()));
+    reporter_->report(report_text(failure.message()));
   }
 }
 

@@ -9,9 +9,9 @@
 // the cell's handler, if any, runs once, synchronously, to its end before
 // the set returns: changes ripple depth first.
 //
-// Two delivery states. Until start_reporting() (start-up, before the window
-// is shown) a failure in a handler passes out of the set to the outermost
-// caller. From start_reporting() on, every handler run
+// Two delivery states. Until start_reporting(reporter) (start-up, before the
+// window is shown) a failure in a handler passes out of the set to the
+// outermost caller. From then on, every handler run
 // that a change of text starts is a failure boundary: a failure ends that
 // run, is reported at once through the reporter, and the set returns
 // normally, so the writing handler goes on with its next step.
@@ -77,10 +77,13 @@ class Sheet {
 
   // --- delivery state and reporting ----------------------------------------
   // From now on every handler run that a change of text starts is a failure
-  // boundary. Failures are reported through the reporter (which must be set).
-  void start_reporting() { reporting_ = true; }
+  // boundary, and its failure is reported through `reporter`, which must
+  // outlive the sheet (or a later start_reporting, which replaces it).
+  void start_reporting(Reporter& reporter) {
+    reporter_ = &reporter;
+    reporting_ = true;
+  }
   bool reporting() const { return reporting_; }
-  void set_reporter(Reporter* reporter) { reporter_ = reporter; }
   void set_observer(Observer observer) { observer_ = std::move(observer); }
 
   // --- regional settings -----------------------------------------------------
@@ -99,7 +102,7 @@ class Sheet {
   std::array<std::string, kLastCell + 1> texts_;
   std::array<Handler, kLastCell + 1> handlers_;
   Observer observer_;
-  Reporter* reporter_ = nullptr;
+  Reporter* reporter_ = nullptr;  // set whenever reporting_ is
   std::string separator_ = ".";
   bool reporting_ = false;
 };

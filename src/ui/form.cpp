@@ -25,8 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/cells.h"
+#include "catalogue/layout.h"
 #include "engine/failure.h"
-#include "ui/layout.h"
 #include "ui/printing.h"
 #include "ui/regional_settings.h"
 #include "ui/reporter.h"
@@ -44,12 +45,12 @@ constexpr int kWindowPixelSize = 11;  // 8 points at 96 dpi
 constexpr int kLargePixelSize = 19;   // 14 points at 96 dpi
 constexpr int kSmallestStep = 3;      // how far a face may shrink to fit
 
-QFont face_font(Face face, int pixel_size) {
+QFont face_font(catalogue::Face face, int pixel_size) {
   QFont font;
   font.setFamilies(kFamilies);
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixel_size);
-  font.setBold(face == Face::LargeBold);
+  font.setBold(face == catalogue::Face::LargeBold);
   return font;
 }
 
@@ -63,9 +64,9 @@ QStyle* group_box_style() {
   return style;
 }
 
-bool is_large(Face face) { return face != Face::Window; }
+bool is_large(catalogue::Face face) { return face != catalogue::Face::Window; }
 
-QRect qrect(const Rect& r) { return {r.left, r.top, r.width, r.height}; }
+QRect qrect(const catalogue::Rect& r) { return {r.left, r.top, r.width, r.height}; }
 
 // A label without a caption has nothing to tell: without this, assistive
 // technology would name it after its group box, a second copy of the box's
@@ -118,7 +119,8 @@ TForm1::TForm1(Environment environment, QWidget* parent)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setWindowTitle(QString::fromUtf8(kFormCaption.data(), static_cast<qsizetype>(kFormCaption.size())));
+  setWindowTitle(QString::fromUtf8(catalogue::kFormCaption.data(),
+                                  static_cast<qsizetype>(catalogue::kFormCaption.size())));
 
   apply_regional_settings();
 
@@ -162,7 +164,7 @@ bool TForm1::is_open_result(int cell) {
 }
 
 QString TForm1::accessible_description(int number) const {
-  QString description = QString::fromStdString(accessible_cell_description(number));
+  QString description = QString::fromStdString(catalogue::cell(number).accessible_description);
   if (shows_computed(number)) description += QLatin1String(kComputedSuffix);
   return description;
 }
@@ -170,7 +172,7 @@ QString TForm1::accessible_description(int number) const {
 void TForm1::name_for_assistive_technology() {
   if (memo_->accessibleName() == QLatin1String(kMemoName)) return;  // named already
   for (int number = engine::kFirstCell; number <= engine::kLastCell; ++number) {
-    cell(number)->setAccessibleName(QString::fromStdString(accessible_cell_name(number)));
+    cell(number)->setAccessibleName(QString::fromStdString(catalogue::cell(number).accessible_name));
     cell(number)->setAccessibleDescription(accessible_description(number));
   }
   memo_->setAccessibleName(QString::fromUtf8(kMemoName));
@@ -208,20 +210,20 @@ void TForm1::connect_cells() {
 void TForm1::build_layout() {
   client_ = new QWidget(this);
   client_->setObjectName("client");
-  const Rect client = client_rect();
+  const catalogue::Rect client = catalogue::client_rect();
   client_->setFixedSize(client.width, client.height);
   setCentralWidget(client_);
   // The faces are set before the widgets exist, so that every widget starts
   // with its face instead of having a new one spread to it.
-  client_->setFont(face_font(Face::Window, kWindowPixelSize));
+  client_->setFont(face_font(catalogue::Face::Window, kWindowPixelSize));
 
   std::array<QWidget*, 7> parents{client_};
   std::vector<PlacedLabel> labels;
-  for (const Control& control : controls()) {
+  for (const catalogue::Control& control : catalogue::controls()) {
     QWidget* parent = parents.at(static_cast<std::size_t>(control.box));
     QWidget* widget = create_control(control, parent, labels);
-    if (control.kind == ControlKind::GroupBox) {
-      parents.at(static_cast<std::size_t>(group_box_number(control.name))) = widget;
+    if (control.kind == catalogue::ControlKind::GroupBox) {
+      parents.at(static_cast<std::size_t>(catalogue::group_box_number(control.name))) = widget;
     }
     widget->setObjectName(QString::fromUtf8(control.name.data(), static_cast<qsizetype>(control.name.size())));
     widget->setGeometry(qrect(control.rect));
@@ -259,10 +261,11 @@ void TForm1::show_who_wrote(int number, bool program) {
   }
 }
 
-QWidget* TForm1::create_control(const Control& control, QWidget* parent, std::vector<PlacedLabel>& labels) {
-  const QString caption = QString::fromStdString(displayed_caption(control.caption));
+QWidget* TForm1::create_control(const catalogue::Control& control, QWidget* parent,
+                                std::vector<PlacedLabel>& labels) {
+  const QString caption = QString::fromStdString(catalogue::displayed_caption(control.caption));
   switch (control.kind) {
-    case ControlKind::Label: {
+    case catalogue::ControlKind::Label: {
       if (caption.isEmpty()) {
         static const bool installed = (QAccessible::installFactory(empty_label_accessible), true);
         (void)installed;
@@ -273,20 +276,20 @@ QWidget* TForm1::create_control(const Control& control, QWidget* parent, std::ve
       labels.push_back({label, &control});
       return label;
     }
-    case ControlKind::GroupBox: {
+    case catalogue::ControlKind::GroupBox: {
       auto* box = new QGroupBox(caption, parent);
       // The caption sits in the box's top frame line, as the layout has it.
       box->setStyle(group_box_style());
       return box;
     }
-    case ControlKind::Cell: {
+    case catalogue::ControlKind::Cell: {
       auto* edit = new QLineEdit(parent);
       const int number = *engine::parse_cell_name(control.name);
       edit->setReadOnly(engine::cell_read_only(number));
       cells_.at(static_cast<std::size_t>(number)) = edit;
       return edit;
     }
-    case ControlKind::Memo: {
+    case catalogue::ControlKind::Memo: {
       memo_ = new QPlainTextEdit(caption, parent);
       memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
       memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -294,7 +297,7 @@ QWidget* TForm1::create_control(const Control& control, QWidget* parent, std::ve
       memo_->setTabChangesFocus(true);
       return memo_;
     }
-    case ControlKind::Button: {
+    case catalogue::ControlKind::Button: {
       button_ = new QPushButton(caption, parent);
       button_->setAutoDefault(false);
       button_->setDefault(false);
@@ -317,13 +320,13 @@ void TForm1::fit_label_face(const std::vector<PlacedLabel>& labels, bool large) 
   const int nominal = large ? kLargePixelSize : kWindowPixelSize;
   for (int size = nominal; size >= nominal - kSmallestStep; --size) {
     const bool smaller = size != nominal;  // the nominal faces are in place already
-    if (!large && smaller) client_->setFont(face_font(Face::Window, size));
+    if (!large && smaller) client_->setFont(face_font(catalogue::Face::Window, size));
     bool fits = true;
     for (const PlacedLabel& placed : labels) {
       if (is_large(placed.control->face) != large) continue;
       if (large && smaller) placed.label->setFont(face_font(placed.control->face, size));
       placed.label->resize(placed.label->sizeHint());
-      const QRect room = qrect(label_room(*placed.control));
+      const QRect room = qrect(catalogue::label_room(*placed.control));
       const QRect where(placed.label->mapTo(client_, QPoint(0, 0)), placed.label->size());
       fits = fits && (placed.control->caption.empty() || room.contains(where));
     }
@@ -333,7 +336,7 @@ void TForm1::fit_label_face(const std::vector<PlacedLabel>& labels, bool large) 
 
 // The full Tab cycle, and the focus in its first control.
 void TForm1::set_tab_order() {
-  const std::vector<std::string_view> cycle = tab_cycle();
+  const std::vector<std::string_view> cycle = catalogue::tab_cycle();
   QWidget* previous = nullptr;
   for (std::string_view name : cycle) {
     auto* widget = client_->findChild<QWidget*>(
@@ -348,14 +351,14 @@ void TForm1::build_menu() {
   QMenuBar* bar = menuBar();
   bar->setObjectName("MainMenu1");
 
-  const auto items = menu_items();
+  const auto items = catalogue::menu_items();
   const std::vector<QString> texts = menu_texts(items);
   std::vector<QMenu*> open;  // open[d]: the menu that takes the items of depth d + 1
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const MenuItem& item = items[i];
+    const catalogue::MenuItem& item = items[i];
     open.resize(static_cast<std::size_t>(item.depth));
     QWidget* owner = open.empty() ? static_cast<QWidget*>(bar) : open.back();
-    const bool has_children = i + 1 < items.size() && items[i + 1].depth > item.depth;
+    const bool has_children = catalogue::has_children(i);
     QAction* action = create_menu_action(item, texts[i], has_children, owner);
     if (open.empty()) {
       bar->addAction(action);
@@ -373,35 +376,9 @@ void TForm1::build_menu() {
   // leave it to the access keys: Alt with a menu's underlined letter).
 }
 
-// The text of every item: its caption with the access key that the item's
-// menu gives it, the keys of one menu chosen among that menu's captions.
-std::vector<QString> TForm1::menu_texts(std::span<const MenuItem> items) {
-  std::vector<QString> captions;
-  for (const MenuItem& item : items) {
-    captions.push_back(QString::fromUtf8(item.caption.data(), static_cast<qsizetype>(item.caption.size())));
-  }
-  std::vector<QString> texts(items.size());
-  std::vector<std::vector<std::size_t>> open{{}};  // the items of each open menu, the menu bar first
-  const auto close = [&] {
-    std::vector<QString> menu;
-    for (std::size_t i : open.back()) menu.push_back(captions[i]);
-    const std::vector<int> keys = access_key_positions(menu);
-    for (std::size_t k = 0; k < open.back().size(); ++k) texts[open.back()[k]] = action_text(menu[k], keys[k]);
-    open.pop_back();
-  };
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    while (static_cast<int>(open.size()) > items[i].depth + 1) close();
-    open.back().push_back(i);
-    const bool has_children = i + 1 < items.size() && items[i + 1].depth > items[i].depth;
-    if (has_children) open.emplace_back();
-  }
-  while (!open.empty()) close();
-  return texts;
-}
-
 // The item's action (its menu's action when it has children), with its text
 // and its command.
-QAction* TForm1::create_menu_action(const MenuItem& item, const QString& text, bool has_children,
+QAction* TForm1::create_menu_action(const catalogue::MenuItem& item, const QString& text, bool has_children,
                                     QWidget* owner) {
   const QString name = QString::fromUtf8(item.name.data(), static_cast<qsizetype>(item.name.size()));
   QAction* action = nullptr;
@@ -416,7 +393,7 @@ QAction* TForm1::create_menu_action(const MenuItem& item, const QString& text, b
   action->setText(text);
   action->setMenuRole(QAction::NoRole);
   action->setEnabled(item.enabled);
-  if (item.command != Command::None) {
+  if (item.command != catalogue::Command::None) {
     connect(action, &QAction::triggered, this, [this, command = item.command] { run(command); });
   }
   return action;
@@ -439,18 +416,18 @@ void TForm1::FormCreate() {
   }
 }
 
-void TForm1::run(Command command) {
+void TForm1::run(catalogue::Command command) {
   switch (command) {
-    case Command::Reset:
+    case catalogue::Command::Reset:
       reset1Click();
       break;
-    case Command::Exit:
+    case catalogue::Command::Exit:
       exit1Click();
       break;
-    case Command::PrinterSetup:
+    case catalogue::Command::PrinterSetup:
       PrinterSetup1Click();
       break;
-    case Command::None:
+    case catalogue::Command::None:
       break;
   }
 }

@@ -14,14 +14,13 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "calc/application.h"
 #include "engine/cells.h"
 #include "engine/regional.h"
 #include "engine/sheet.h"
-#include "ui/layout.h"
+#include "catalogue/layout.h"
 #include "ui/menu.h"
 
 class QAction;
@@ -68,7 +67,6 @@ class TForm1 : public QMainWindow {
   QWidget* client() const { return client_; }
 
   // The window's commands.
-  void ClearAllCells() { sheet().ClearAllCells(); }
   void reset1Click();
   void exit1Click();
   void Button1Click();
@@ -81,11 +79,11 @@ class TForm1 : public QMainWindow {
  private:
   struct PlacedLabel {
     QLabel* label;
-    const Control* control;
+    const catalogue::Control* control;
   };
 
   void build_layout();
-  QWidget* create_control(const Control& control, QWidget* parent, std::vector<PlacedLabel>& labels);
+  QWidget* create_control(const catalogue::Control& control, QWidget* parent, std::vector<PlacedLabel>& labels);
   void fit_label_faces(const std::vector<PlacedLabel>& labels);
   void fit_label_face(const std::vector<PlacedLabel>& labels, bool large);
   void set_tab_order();
@@ -93,13 +91,13 @@ class TForm1 : public QMainWindow {
   void show_who_wrote(int cell, bool program);
   QString accessible_description(int cell) const;
   void build_menu();
-  static std::vector<QString> menu_texts(std::span<const MenuItem> items);
-  QAction* create_menu_action(const MenuItem& item, const QString& text, bool has_children, QWidget* owner);
+  QAction* create_menu_action(const catalogue::MenuItem& item, const QString& text, bool has_children,
+                              QWidget* owner);
   void connect_cells();
   void name_for_assistive_technology();
   void apply_regional_settings();
   void FormCreate();
-  void run(Command command);
+  void run(catalogue::Command command);
   void report(const std::string& message);
 
   Environment environment_;

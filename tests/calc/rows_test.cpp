@@ -58,8 +58,11 @@ INSTANTIATE_TEST_SUITE_P(Step1, Rows, testing::ValuesIn(kRowCells));
 TEST(BindingTable, EveryCellButTheFifteenEndsOfRipplesCarriesItsOwnHandler) {
   const std::set<int> without_handler = {6, 9, 23, 28, 29, 30, 39, 48, 49, 50, 54, 67, 69, 70, 71};
   std::set<int> bound;
+  int previous = 0;
   for (const calc::Binding& binding : calc::bindings()) {
     EXPECT_TRUE(bound.insert(binding.cell).second) << "Edit" << binding.cell << " bound twice";
+    EXPECT_GT(binding.cell, previous) << "the table is in ascending cell order";
+    previous = binding.cell;
   }
   for (int cell = 1; cell <= 71; ++cell) {
     EXPECT_NE(bound.contains(cell), without_handler.contains(cell)) << "Edit" << cell;

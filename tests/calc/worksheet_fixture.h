@@ -11,14 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/cells.h"
+#include "tests/fixtures/sample_property.h"
 #include "tools/replay.h"
-#include "tools/sample_property.h"
 
 namespace calc_test {
 
-using replay::sample::Input;
-using replay::sample::kTraceInputs;
-using replay::sample::kWholeProperty;
+using sample::Input;
+using sample::kTraceInputs;
+using sample::kWholeProperty;
 
 // A fresh worksheet whose reports are collected.
 class Worksheet : public testing::Test {

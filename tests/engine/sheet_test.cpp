@@ -77,7 +77,6 @@ TEST_F(SheetTest, BeforeShowAFailurePassesOutToTheOutermostWriter) {
     s.set_text(3, "never");
   });
   fail_with(2, "boom");
-  sheet.set_reporter(&reporter);
   try {
     sheet.set_text(1, "a");
     FAIL() << "the failure was swallowed";
@@ -87,7 +86,6 @@ TEST_F(SheetTest, BeforeShowAFailurePassesOutToTheOutermostWriter) {
   EXPECT_EQ(sheet.text(1), "a");
   EXPECT_EQ(sheet.text(2), "b");
   EXPECT_EQ(sheet.text(3), "");
-  EXPECT_TRUE(reporter.texts.empty());
 }
 
 TEST_F(SheetTest, AfterShowEachChangedHandlerRunIsABoundaryAndReportsInOrder) {
@@ -103,8 +101,7 @@ TEST_F(SheetTest, AfterShowEachChangedHandlerRunIsABoundaryAndReportsInOrder) {
   });
   fail_with(3, "'abc' is not a valid floating point value");
   log_and(4);
-  sheet.set_reporter(&reporter);
-  sheet.start_reporting();
+  sheet.start_reporting(reporter);
   sheet.set_text(1, "a");
   EXPECT_EQ(reporter.texts, (std::vector<std::string>{"Floating point division by zero.",
                                                       "'abc' is not a valid floating point value."}));
@@ -123,8 +120,7 @@ TEST_F(SheetTest, APlainCallIsNoBoundaryAndRunsWhetherOrNotTextChanged) {
     inner(s);
     s.set_text(3, "never");
   });
-  sheet.set_reporter(&reporter);
-  sheet.start_reporting();
+  sheet.start_reporting(reporter);
   sheet.set_text(1, "a");
   // The plain call's failure ends Edit1's whole run, reported once.
   EXPECT_EQ(reporter.texts, (std::vector<std::string>{"inner."}));
@@ -186,8 +182,7 @@ TEST_F(SheetTest, LoadingTheLayoutTextsRunsNoHandler) {
 TEST_F(SheetTest, AFailingHandlerDoesNotStopAClearingPass) {
   sheet.load_layout_texts();
   fail_with(10, "bad");
-  sheet.set_reporter(&reporter);
-  sheet.start_reporting();
+  sheet.start_reporting(reporter);
   sheet.ClearAllCells();
   EXPECT_EQ(reporter.texts, (std::vector<std::string>{"bad."}));
   for (int cell = 1; cell <= engine::kLastCell; ++cell) EXPECT_EQ(sheet.text(cell), "") << cell;

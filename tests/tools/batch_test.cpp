@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "catalogue/cells.h"
 #include "engine/cells.h"
 #include "tools/csv.h"
 #include "tools/replay.h"
@@ -218,7 +219,7 @@ Batch run_batch(const std::string& input, const batch::Options& options) {
 // divide by zero, written with `separator`.
 Records generated_properties(int count, unsigned seed, const std::string& separator) {
   std::vector<int> inputs;
-  for (const int cell : batch::tab_order_cells()) {
+  for (const int cell : catalogue::tab_order_cells()) {
     if (!engine::cell_read_only(cell)) inputs.push_back(cell);
   }
   std::mt19937 random(seed);
@@ -249,7 +250,7 @@ Records generated_properties(int count, unsigned seed, const std::string& separa
 // then dump. Returns for each row the 71 texts in Tab order and the reports.
 std::vector<std::vector<std::string>> replayed(const Records& input, const std::string& separator) {
   std::vector<std::pair<int, std::size_t>> entries;  // tab position, column
-  const std::vector<int>& order = batch::tab_order_cells();
+  const std::vector<int>& order = catalogue::tab_order_cells();
   for (std::size_t column = 0; column < input[0].size(); ++column) {
     if (const int cell = batch::cell_named(input[0][column])) {
       entries.emplace_back(std::find(order.begin(), order.end(), cell) - order.begin(), column);
@@ -348,7 +349,7 @@ TEST(WorksheetBatch, HeaderNamesEveryCellOnceByEitherName) {
   const Records output = read_csv(run.out, ',');
   ASSERT_EQ(output[0].size(), engine::kCellCount + 1u);
   for (std::size_t i = 0; i < engine::kCellCount; ++i) {
-    const int cell = batch::tab_order_cells()[i];
+    const int cell = catalogue::tab_order_cells()[i];
     std::string shouted = output[0][i];
     for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(batch::cell_named(output[0][i]), cell) << output[0][i];

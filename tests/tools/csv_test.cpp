@@ -21,7 +21,7 @@ Records read_all(const std::string& bytes, char delimiter = ',') {
   return records;
 }
 
-TEST(CsvReader, ReadsRecordsAsTheRulesSay) {
+TEST(CsvReader, ReadsQuotedFieldsDelimitersAndLineEnds) {
   struct Case {
     std::string input;
     Records expected;

@@ -9,13 +9,13 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "catalogue/layout.h"
 #include "engine/cells.h"
 #include "tests/ui/form_fixture.h"
-#include "ui/layout.h"
 
 namespace {
 
-QRect qrect(const ui::Rect& r) { return {r.left, r.top, r.width, r.height}; }
+QRect qrect(const catalogue::Rect& r) { return {r.left, r.top, r.width, r.height}; }
 
 QString qname(std::string_view name) {
   return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
@@ -36,7 +36,7 @@ class LayoutTest : public QObject {
     uitest::ShownForm shown;
     int read_only = 0;
     for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
-      const ui::Control& entry = ui::cell_control(cell);
+      const catalogue::Control& entry = catalogue::cell_control(cell);
       QLineEdit* edit = shown.form.cell(cell);
       const QString name = QString::fromStdString(engine::cell_name(cell));
       QCOMPARE(edit->objectName(), name);
@@ -79,7 +79,7 @@ class LayoutTest : public QObject {
   void client_area_is_fixed_without_maximise() {
     uitest::ShownForm shown;
     ui::TForm1& form = shown.form;
-    QCOMPARE(ui::client_rect(), (ui::Rect{0, 0, 909, 645}));
+    QCOMPARE(catalogue::client_rect(), (catalogue::Rect{0, 0, 909, 645}));
     QCOMPARE(form.client()->size(), QSize(909, 645));
     QVERIFY(form.client()->geometry().top() >= form.menuWidget()->geometry().bottom());
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -95,14 +95,14 @@ class LayoutTest : public QObject {
   void group_boxes_stand_where_the_table_puts_them() {
     uitest::ShownForm shown;
     int boxes = 0;
-    for (const ui::Control& control : ui::controls()) {
-      if (control.kind != ui::ControlKind::GroupBox) continue;
+    for (const catalogue::Control& control : catalogue::controls()) {
+      if (control.kind != catalogue::ControlKind::GroupBox) continue;
       ++boxes;
       const QString name = QString::fromUtf8(control.name.data(), static_cast<qsizetype>(control.name.size()));
       auto* box = shown.form.client()->findChild<QGroupBox*>(name);
       QVERIFY2(box != nullptr, qPrintable(name));
       QCOMPARE(box->parentWidget(), shown.form.client());
-      QCOMPARE(box->title(), QString::fromStdString(ui::displayed_caption(control.caption)));
+      QCOMPARE(box->title(), QString::fromStdString(catalogue::displayed_caption(control.caption)));
       QCOMPARE(box->geometry(), qrect(control.rect));
       QCOMPARE(box->focusPolicy(), Qt::NoFocus);
     }
@@ -133,12 +133,12 @@ class LayoutTest : public QObject {
     QList<QWidget*> others;
     for (QWidget* widget : form.client()->findChildren<QWidget*>()) {
       const bool clipped_away = !QRect(QPoint(0, 0), widget->parentWidget()->size()).intersects(widget->geometry());
-      if (!qobject_cast<QGroupBox*>(widget) && !clipped_away && ui::find_control(widget->objectName().toStdString())) {
+      if (!qobject_cast<QGroupBox*>(widget) && !clipped_away && catalogue::find_control(widget->objectName().toStdString())) {
         others << widget;
       }
     }
-    for (const ui::Control& control : ui::controls()) {
-      if (control.kind != ui::ControlKind::Label || control.caption.empty()) continue;
+    for (const catalogue::Control& control : catalogue::controls()) {
+      if (control.kind != catalogue::ControlKind::Label || control.caption.empty()) continue;
       const QString name = qname(control.name);
       auto* label = form.client()->findChild<QLabel*>(name);
       QCOMPARE(label->pos(), QPoint(control.rect.left, control.rect.top));
@@ -199,7 +199,7 @@ class LayoutTest : public QObject {
         "Edit63", "Edit64", "Edit65", "Edit66", "Edit67", "Edit68", "Edit71", "Edit69", "Edit70",
         "Memo1"};
     QStringList derived;
-    for (std::string_view name : ui::tab_cycle()) derived << qname(name);
+    for (std::string_view name : catalogue::tab_cycle()) derived << qname(name);
     QCOMPARE(derived, cycle);
 
     uitest::ShownForm shown;

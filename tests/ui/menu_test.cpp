@@ -85,7 +85,7 @@ class MenuTest : public QObject {
   void tree_follows_the_table() {
     uitest::ShownForm shown;
     const QList<QAction*> all = all_actions(shown.form);
-    const auto items = ui::menu_items();
+    const auto items = catalogue::menu_items();
     QCOMPARE(static_cast<std::size_t>(all.size()), items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
       const QAction* action = all.at(static_cast<qsizetype>(i));

@@ -1,6 +1,8 @@
 // The layout of the main window Form1 as data: every control with its
 // parent, rectangle, tab order and caption. The window builds its widgets
-// from this table in one loop; nothing else places a control.
+// from this table in one loop; nothing else places a control. Programs
+// without the window (worksheet-batch, the browser edition) name, order and
+// place the cells from the same table (catalogue/cells.h).
 //
 // Coordinates are pixels at 96 dpi: a control on the window is placed in the
 // window's client coordinates, a control in a group box relative to the
@@ -12,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ui {
+namespace catalogue {
 
 enum class ControlKind { Label, GroupBox, Cell, Memo, Button };
 
@@ -100,4 +102,4 @@ int cell_step_box(int cell);
 // box's caption says it ("Step 5: Loan Payment").
 std::string accessible_cell_description(int cell);
 
-}  // namespace ui
+}  // namespace catalogue

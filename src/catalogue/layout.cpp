@@ -1,4 +1,4 @@
-#include "ui/layout.h"
+#include "catalogue/layout.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "engine/cells.h"
 
-namespace ui {
+namespace catalogue {
 
 namespace {
 
@@ -24,7 +24,8 @@ constexpr Control box(std::string_view name, int left, int top, int width, int h
 }
 
 // A cell, 21 pixels high, named by its label (and row label in the grid).
-// Whether the user may type in it is the engine's (engine::cell_read_only).
+// Whether the user may type in it is the engine's (engine::cell_read_only,
+// catalogue/cells.h).
 constexpr Control cell(std::string_view name, int box, int left, int top, int width, int tab,
                        std::string_view label, std::string_view row_label = {}) {
   return {K::Cell, name, box, {left, top, width, 21}, tab, {}, Face::Window, label, row_label};
@@ -344,4 +345,4 @@ std::string accessible_cell_description(int cell) {
   return caption.substr(step) + ": " + title;
 }
 
-}  // namespace ui
+}  // namespace catalogue
