@@ -1,23 +1,14 @@
 // axe-core finds no violation of WCAG 2.1 A and AA on the page as loaded,
 // with a menu open, with a failure dialog shown, in both colour schemes and
 // on a phone's screen.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { launch, openPage, serveSite } from './browser.mjs';
+import { browserSession, openPage } from './browser.mjs';
 
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
-let server;
-let chromium;
-before(async () => {
-  server = await serveSite();
-  chromium = await launch();
-});
-after(async () => {
-  await chromium?.close();
-  await server?.close();
-});
+const session = browserSession();
 
 async function violations(page) {
   await page.addScriptTag({ path: axePath });
@@ -29,7 +20,7 @@ async function violations(page) {
 describe('accessibility (axe-core, WCAG 2.1 A and AA)', () => {
   for (const colorScheme of ['light', 'dark']) {
     it(`the page, a menu open and a dialog shown, ${colorScheme}`, async () => {
-      const { page, context } = await openPage(chromium.browser, `${server.origin}/`, { colorScheme });
+      const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`, { colorScheme });
       await page.fill('#Edit3', '50');
       await page.fill('#Edit1', '4');
       assert.deepEqual(await violations(page), [], 'the page');
@@ -48,7 +39,7 @@ describe('accessibility (axe-core, WCAG 2.1 A and AA)', () => {
   }
 
   it('a phone\'s screen', async () => {
-    const { page, context } = await openPage(chromium.browser, `${server.origin}/`, { viewport: { width: 390, height: 800 } });
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`, { viewport: { width: 390, height: 800 } });
     assert.deepEqual(await violations(page), []);
     await context.close();
   });

@@ -1,28 +1,19 @@
 // The page as a person uses it: Tab, failure dialogs, the menus by keyboard,
 // regional settings from the browser's language, links, the single file,
 // no request beyond the page's own files, and a phone's screen.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { fieldTexts, launch, openPage, repository, serveSite, site } from './browser.mjs';
+import { browserSession, fieldTexts, openPage, repository, site } from './browser.mjs';
 import { replay } from './replay.mjs';
 
 const CAPTION = 'Calculator: Real Estate buying for rental purposes';
 const TRACED = [['Edit3', '50'], ['Edit5', '1000'], ['Edit2', '5'], ['Edit10', '100'], ['Edit61', '8'],
   ['Edit64', '100000'], ['Edit65', '10'], ['Edit66', '240'], ['Edit1', '4']];
 
-let server;
-let chromium;
-before(async () => {
-  server = await serveSite();
-  chromium = await launch();
-});
-after(async () => {
-  await chromium?.close();
-  await server?.close();
-});
+const session = browserSession();
 
 async function typeInto(page, cell, text) {
   await page.click(`#${cell}`);
@@ -39,7 +30,7 @@ describe('keyboard', () => {
     const cells = header.split(',').filter((name) => name.startsWith('Edit'));
     const expected = [...cells.slice(0, cells.indexOf('Edit1') + 1), 'Button1', ...cells.slice(cells.indexOf('Edit1') + 1)];
     expected.push('Memo1');
-    const { page, context } = await openPage(chromium.browser, `${server.origin}/`);
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
     const walked = [await focusedId(page)];
     for (let i = 1; i < expected.length; ++i) {
       await page.keyboard.press('Tab');
@@ -51,7 +42,7 @@ describe('keyboard', () => {
 
   it('shows each failure of one edit in turn, OK first, and gives the focus back to the cell', async () => {
     const script = 'set Edit3 50\nset Edit5 abc\nset Edit2 x\nset Edit10 y\n';
-    const { page, context } = await openPage(chromium.browser, `${server.origin}/`);
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
     for (const [cell, text] of [['Edit3', '50'], ['Edit5', 'abc'], ['Edit2', 'x'], ['Edit10', 'y']]) {
       await page.fill(`#${cell}`, text);  // one edit of the whole text
       while (await page.locator('dialog[open]').count()) await page.keyboard.press('Enter');
@@ -72,7 +63,7 @@ describe('keyboard', () => {
   });
 
   it('F10, arrows, Enter and Escape work the menus; reset empties the sheet', async () => {
-    const { page, context } = await openPage(chromium.browser, `${server.origin}/`);
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
     await typeInto(page, 'Edit3', '50');
     await typeInto(page, 'Edit1', '4');
     await page.keyboard.press('F10');
@@ -112,7 +103,7 @@ describe('keyboard', () => {
   });
 
   it('has the 97 items of the menu tree with their captions, by the names of the menu table', async () => {
-    const { page, context } = await openPage(chromium.browser, `${server.origin}/`);
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
     assert.equal(await page.locator('[role="menuitem"]').count(), 97);
     assert.deepEqual(await page.locator('[role="menubar"] > li > [role="menuitem"]').allTextContents(),
       ['Main', 'Advice', 'Expenses', 'Profit', 'Due Diligence', 'about', 'Print']);
@@ -131,7 +122,7 @@ describe('regional settings from the browser\'s language', () => {
     { locale: 'de-DE', date: /^\d{1,2}\.\d{1,2}\.\d{2}$/, separator: ',' },
   ]) {
     it(`${locale}: the title's date and the decimal separator "${separator}"`, async () => {
-      const { page, context } = await openPage(chromium.browser, `${server.origin}/`, { locale });
+      const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`, { locale });
       // The title element keeps the two blanks (document.title folds them).
       const title = await page.evaluate(() => document.querySelector('title').textContent);
       assert.ok(title.startsWith(`${CAPTION}  `), title);
@@ -152,13 +143,13 @@ describe('regional settings from the browser\'s language', () => {
 
 describe('links', () => {
   it('keeps the typed texts in the address, and the link gives the same sheet', async () => {
-    const { page, context } = await openPage(chromium.browser, `${server.origin}/`);
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
     for (const [cell, text] of TRACED) await typeInto(page, cell, text);
     await page.waitForFunction(() => location.hash.includes('Edit1='));
     const link = page.url();
     assert.match(link, /#Edit3=50&Edit5=1000&Edit2=5&Edit1=4&Edit10=100&Edit61=8&Edit64=100000&Edit65=10&Edit66=240$/);  // typed, in Tab order
     const fields = await fieldTexts(page);
-    const other = await openPage(chromium.browser, link);
+    const other = await openPage(session.chromium.browser, link);
     assert.deepEqual(await fieldTexts(other.page), fields);
     assert.equal(fields[66], '4487');
     await other.context.close();
@@ -167,8 +158,8 @@ describe('links', () => {
 
   it('reads a hostile fragment only as cell texts', async () => {
     const hostile = encodeURIComponent('<img src=x onerror="window.hit=1">');
-    const url = `${server.origin}/#Edit3=${hostile}&Edit4=999&Edit1=4&%3Cscript%3E=1&Edit5=%E0%A4%A`;
-    const context = await chromium.browser.newContext();
+    const url = `${session.server.origin}/#Edit3=${hostile}&Edit4=999&Edit1=4&%3Cscript%3E=1&Edit5=%E0%A4%A`;
+    const context = await session.chromium.browser.newContext();
     const page = await context.newPage();
     await page.goto(url);
     await page.waitForSelector('html[data-ready="true"]');
@@ -191,11 +182,11 @@ describe('links', () => {
 
 describe('nothing leaves the machine', () => {
   it('requests only the site\'s own files while loading, typing and using menus and dialogs', async () => {
-    const context = await chromium.browser.newContext();
+    const context = await session.chromium.browser.newContext();
     const requests = [];
     context.on('request', (request) => requests.push(request.url()));
     const page = await context.newPage();
-    await page.goto(`${server.origin}/`);
+    await page.goto(`${session.server.origin}/`);
     await page.waitForSelector('html[data-ready="true"]');
     for (const [cell, text] of TRACED) await typeInto(page, cell, text);
     await typeInto(page, 'Edit57', 'x');
@@ -205,7 +196,7 @@ describe('nothing leaves the machine', () => {
     await page.waitForTimeout(300);
     const own = ['/', '/style.css', '/layout.css', '/brackwood.js', '/app.js', '/brackwood.wasm'];
     for (const url of requests) {
-      assert.ok(url.startsWith(`${server.origin}/`), url);
+      assert.ok(url.startsWith(`${session.server.origin}/`), url);
       assert.ok(own.includes(new URL(url).pathname), url);
     }
     assert.equal(new Set(requests.map((url) => new URL(url).pathname)).size, own.length);
@@ -213,7 +204,7 @@ describe('nothing leaves the machine', () => {
   });
 
   it('the single file works from file:// and requests nothing else', async () => {
-    const context = await chromium.browser.newContext();
+    const context = await session.chromium.browser.newContext();
     const requests = [];
     context.on('request', (request) => requests.push(request.url()));
     const page = await context.newPage();
@@ -233,7 +224,7 @@ describe('nothing leaves the machine', () => {
 describe('a phone', () => {
   for (const width of [360, 430]) {
     it(`${width} px wide: one column, no horizontal scrolling, every cell reached and typed`, async () => {
-      const { page, context } = await openPage(chromium.browser, `${server.origin}/`, { viewport: { width, height: 780 } });
+      const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`, { viewport: { width, height: 780 } });
       const overflow = () => page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
       assert.equal(await overflow(), 0);
       const lefts = await page.locator('fieldset').evaluateAll((boxes) => boxes.map((box) => Math.round(box.getBoundingClientRect().left)));
@@ -252,7 +243,7 @@ describe('a phone', () => {
 
 describe('printing', () => {
   it('gives one page with the steps, their figures, the memo and the date, without menus or dialogs', async () => {
-    const { page, context } = await openPage(chromium.browser, `${server.origin}/`);
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
     for (const [cell, text] of TRACED) await page.fill(`#${cell}`, text);
     await page.fill('#Edit57', 'x');  // leaves a dialog open
     const pdf = await page.pdf({ preferCSSPageSize: true });
@@ -269,7 +260,7 @@ describe('printing', () => {
 
 describe('loading', () => {
   it('keeps the cells disabled until the module is ready', async () => {
-    const context = await chromium.browser.newContext();
+    const context = await session.chromium.browser.newContext();
     let release;
     const held = new Promise((done) => { release = done; });
     await context.route('**/brackwood.wasm', async (route) => {
@@ -277,7 +268,7 @@ describe('loading', () => {
       await route.continue();
     });
     const page = await context.newPage();
-    await page.goto(`${server.origin}/`, { waitUntil: 'domcontentloaded' });
+    await page.goto(`${session.server.origin}/`, { waitUntil: 'domcontentloaded' });
     assert.equal(await page.locator('input.cell:disabled').count(), 71);
     release();
     await page.waitForSelector('html[data-ready="true"]');

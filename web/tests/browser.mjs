@@ -2,6 +2,7 @@
 // (never a browser of Playwright's own), a static server for the built site
 // on the loopback address, and the page's own helpers.
 import { existsSync } from 'node:fs';
+import { after, before } from 'node:test';
 import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 import { serveSite as serveSiteFrom } from '../serve.mjs';
@@ -47,4 +48,19 @@ export function fieldTexts(page) {
 
 export function chromiumAvailable() {
   return existsSync(chromiumPath);
+}
+
+// The site served and chromium started for the tests of one file, both
+// stopped after them: session.server and session.chromium.
+export function browserSession() {
+  const session = {};
+  before(async () => {
+    session.server = await serveSite();
+    session.chromium = await launch();
+  });
+  after(async () => {
+    await session.chromium?.close();
+    await session.server?.close();
+  });
+  return session;
 }

@@ -1,24 +1,15 @@
 // The page computes what worksheet-replay computes: every field and every
 // failure dialog's text, in order, on the same script.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launch, openPage, serveSite, fieldTexts, repository } from './browser.mjs';
+import { browserSession, fieldTexts, openPage, repository } from './browser.mjs';
 import { playInPage, replay, resetPage } from './replay.mjs';
 import { generateScript, parseScript, random, scriptText } from './scripts.mjs';
 
-let server;
-let chromium;
-before(async () => {
-  server = await serveSite();
-  chromium = await launch();
-});
-after(async () => {
-  await chromium?.close();
-  await server?.close();
-});
+const session = browserSession();
 
 const editableCells = (page) =>
   page.evaluate(() => [...document.querySelectorAll('input.cell:not([readonly])')].map((input) => Number(input.id.slice(4))));
@@ -50,7 +41,7 @@ function csvFields(line) {
 describe('exactness against worksheet-replay', () => {
   it('types the traced keystroke key by key', async () => {
     const traced = readFileSync(join(repository, 'tests/data/calc/traced_keystroke.replay'), 'utf8');
-    const { page, context } = await openPage(chromium.browser, `${server.origin}/`);
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
     for (const c of parseScript(traced)) {
       await page.click(`#${c.cell}`);
       await page.keyboard.type(c.text);
@@ -66,7 +57,7 @@ describe('exactness against worksheet-replay', () => {
     { locale: 'de-DE', separator: ',', count: 80, seed: 2 },
   ]) {
     it(`plays ${count} generated scripts with the ${locale} decimal separator "${separator}"`, async () => {
-      const { page, context } = await openPage(chromium.browser, `${server.origin}/`, { locale });
+      const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`, { locale });
       const cells = await editableCells(page);
       const next = random(seed);
       const scripts = Array.from({ length: count }, () => generateScript(next, cells, separator, 4 + Math.floor(next() * 20)));
@@ -77,7 +68,7 @@ describe('exactness against worksheet-replay', () => {
 
   it('enters the generated properties of scripts/gen-properties in Tab order', async () => {
     const csv = execFileSync(join(repository, 'scripts/gen-properties'), ['40', '7'], { encoding: 'utf8' });
-    const { page, context } = await openPage(chromium.browser, `${server.origin}/`);
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
     // The cells by the names the window gives them (the page's accessible names).
     const byName = await page.evaluate(() => Object.fromEntries(
       [...document.querySelectorAll('input.cell')].map((input) => [input.getAttribute('aria-label'), input.id])));
