@@ -13,6 +13,7 @@
 #include <ostream>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "catalogue/cells.h"
@@ -445,44 +446,50 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
       write(layout.header(), header_line);
 
       const unsigned jobs = std::max(1u, options.jobs);
-      // Chunks in flight, in input order; at most `window` of them.
-      const std::size_t window = jobs == 1 ? 1 : 4 * static_cast<std::size_t>(jobs);
       std::deque<std::unique_ptr<Chunk>> flight;
       std::vector<std::unique_ptr<Chunk>> spare;
-      std::unique_ptr<Evaluator> own;  // the one worksheet when jobs is 1
+      std::unique_ptr<Evaluator> own;  // the one worksheet without worker threads
       // The workers stop before the chunks and the layout they use go.
       struct Joiner {
         decltype(stop_workers)& stop;
         ~Joiner() { stop(); }
       } joiner{stop_workers};
-      if (jobs == 1) {
-        own = std::make_unique<Evaluator>(options.decimal);
-      } else {
-        for (unsigned i = 0; i < jobs; ++i) {
-          workers.emplace_back([&] {
-            Evaluator evaluator(options.decimal);
-            std::unique_lock<std::mutex> lock(mutex);
-            for (;;) {
-              work_ready.wait(lock, [&] { return stopping || !todo.empty(); });
-              if (stopping) return;
-              Chunk* chunk = todo.front();
-              todo.pop_front();
-              lock.unlock();
-              evaluate_chunk(*chunk, evaluator, layout, columns);
-              lock.lock();
-              chunk->done = true;
-              work_done.notify_all();
-            }
-          });
+      if (jobs > 1) {
+        // Where no thread can be made (a build without threads), the rows
+        // are evaluated on this one, on one worksheet, as with --jobs 1;
+        // where only some can, those carry on.
+        try {
+          for (unsigned i = 0; i < jobs; ++i) {
+            workers.emplace_back([&] {
+              Evaluator evaluator(options.decimal);
+              std::unique_lock<std::mutex> lock(mutex);
+              for (;;) {
+                work_ready.wait(lock, [&] { return stopping || !todo.empty(); });
+                if (stopping) return;
+                Chunk* chunk = todo.front();
+                todo.pop_front();
+                lock.unlock();
+                evaluate_chunk(*chunk, evaluator, layout, columns);
+                lock.lock();
+                chunk->done = true;
+                work_done.notify_all();
+              }
+            });
+          }
+        } catch (const std::system_error&) {
         }
       }
+      const bool threaded = !workers.empty();
+      if (!threaded) own = std::make_unique<Evaluator>(options.decimal);
+      // Chunks in flight, in input order; at most `window` of them.
+      const std::size_t window = threaded ? 4 * workers.size() : 1;
 
       // Writes the finished chunks at the front; with `all`, waits for every
       // chunk in flight. False once a chunk's error has been met.
       const auto drain = [&](bool all) {
         while (!flight.empty()) {
           Chunk& chunk = *flight.front();
-          if (jobs > 1) {
+          if (threaded) {
             std::unique_lock<std::mutex> lock(mutex);
             if (!chunk.done && !all && flight.size() < window) return;
             work_done.wait(lock, [&] { return chunk.done; });
@@ -516,7 +523,7 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
         try {
           // A chunk ends early when no further input is waiting, so that a
           // table fed line by line through a pipe is answered line by line.
-          while (chunk->count < (jobs == 1 ? 1 : kChunkRows)) {
+          while (chunk->count < (threaded ? kChunkRows : 1)) {
             if (chunk->rows.size() <= chunk->count) chunk->rows.emplace_back();
             std::vector<std::string>& row = chunk->rows[chunk->count];
             if (!reader.read(row)) {
@@ -538,7 +545,7 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
         }
         const bool waiting = more && in.rdbuf()->in_avail() <= 0;
         if (chunk->count > 0) {
-          if (jobs == 1) {
+          if (!threaded) {
             evaluate_chunk(*chunk, *own, layout, columns);
             chunk->done = true;
           } else {
@@ -546,7 +553,7 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
             todo.push_back(chunk.get());
           }
           flight.push_back(std::move(chunk));
-          if (jobs > 1) work_ready.notify_one();
+          if (threaded) work_ready.notify_one();
         }
         drain(!more || waiting);
         if (waiting && sink.pubsync() != 0) throw WriteFailure{reader.record_line()};
