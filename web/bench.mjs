@@ -3,8 +3,9 @@
 //              over the traced keystroke repeated
 //   engine     the traced keystroke as WebAssembly under node against the
 //              same program built natively
-//   load       navigation until the cells can be typed in, against the same
-//              page's static HTML without the module
+//   load       navigation until the cells can be typed in (on screen, and the
+//              module ready), against the same page's static HTML without
+//              the module (on screen, and loaded)
 //   size       everything the site transfers, gzipped
 //
 //   node web/bench.mjs NATIVE_KEYSTROKE_BENCH WASM_KEYSTROKE_BENCH.js
@@ -45,24 +46,39 @@ const single = readFileSync(join(site, 'brackwood.html'));
 console.log(`size: the site ${fixed(raw / 1024, 1)} kB, gzipped ${fixed(gzipped / 1024, 1)} kB; brackwood.html ${fixed(single.length / 1024, 1)} kB, gzipped ${fixed(gzipSync(single, { level: 9 }).length / 1024, 1)} kB`);
 
 // --- load and keystroke in chromium ---------------------------------------------------
-// A copy of the site with the static page beside it: index.html without its scripts.
+// A copy of the site with the static page beside it: index.html without its
+// scripts and without fetching the module ahead.
 const copy = mkdtempSync(join(tmpdir(), 'brackwood-bench-'));
 for (const file of readdirSync(site)) copyFileSync(join(site, file), join(copy, file));
-writeFileSync(join(copy, 'static.html'), readFileSync(join(site, 'index.html'), 'utf8').replace(/<script[^>]*><\/script>\n/g, ''));
+writeFileSync(join(copy, 'static.html'), readFileSync(join(site, 'index.html'), 'utf8')
+  .replace(/<script[^>]*>[^<]*<\/script>\n/g, ''));
 const server = await serveSite(copy);
 const chromium = await launch();
 try {
   const context = await chromium.browser.newContext();
   const page = await context.newPage();
-  const loads = { page: [], static: [] };
+  // A cell can be typed in once it is on screen (the first contentful paint)
+  // and, on the page, once the module is ready; the static page's cells once
+  // they are on screen and its load event has passed. Both milestones are
+  // printed as well.
+  const painted = () => page.waitForFunction(() => performance.getEntriesByName('first-contentful-paint').length > 0);
+  const paintTime = () => page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0].startTime);
+  const loads = { page: [], static: [], ready: [], loadEvent: [] };
   for (let i = 0; i < 15; ++i) {
     await page.goto(`${server.origin}/static.html`, { waitUntil: 'load' });
-    loads.static.push(await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd));
+    await painted();
+    const loadEvent = await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd);
+    loads.loadEvent.push(loadEvent);
+    loads.static.push(Math.max(loadEvent, await paintTime()));
     await page.goto(`${server.origin}/`);
     await page.waitForSelector('html[data-ready="true"]');
-    loads.page.push(await page.evaluate(() => performance.getEntriesByName('brackwood-ready')[0].startTime));
+    await painted();
+    const ready = await page.evaluate(() => performance.getEntriesByName('brackwood-ready')[0].startTime);
+    loads.ready.push(ready);
+    loads.page.push(Math.max(ready, await paintTime()));
   }
-  console.log(`load: navigation to typeable cells ${fixed(median(loads.page), 1)} ms, the static page to its load event ${fixed(median(loads.static), 1)} ms, ratio ${fixed(median(loads.page) / median(loads.static))}`);
+  console.log(`load: navigation to typeable cells ${fixed(median(loads.page), 1)} ms, the static page ${fixed(median(loads.static), 1)} ms, ratio ${fixed(median(loads.page) / median(loads.static))}` +
+    ` (the module ready at ${fixed(median(loads.ready), 1)} ms; the static page's load event at ${fixed(median(loads.loadEvent), 1)} ms)`);
 
   // The traced keystroke: the inputs entered, then 4 typed into the empty
   // Edit1, timed from the input event until its handler has written every

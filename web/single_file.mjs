@@ -24,7 +24,11 @@ const replaceOnce = (tag, replacement) => {
 };
 replaceOnce('<link rel="stylesheet" href="style.css">', `<style>\n${styleText(read(join(site, 'style.css')))}</style>`);
 replaceOnce('<link rel="stylesheet" href="layout.css">', `<style>\n${styleText(read(join(site, 'layout.css')))}</style>`);
-replaceOnce('<script src="brackwood.js"></script>', `<script>\n${scriptText(read(loader))}</script>`);
+// The module travels inside the loader: nothing to fetch ahead.
+const fetchAhead = /<script>\n[^<]*window\.brackwoodWasm = [^<]*<\/script>\n/;
+if (!fetchAhead.test(page)) throw new Error('index.html does not fetch the module ahead');
+page = page.replace(fetchAhead, '');
+replaceOnce('<script defer src="brackwood.js"></script>', `<script>\n${scriptText(read(loader))}</script>`);
 replaceOnce('<script type="module" src="app.js"></script>',
   `<script type="module">\n${scriptText(read(join(site, 'app.js')))}</script>`);
 writeFileSync(output, page);

@@ -354,7 +354,19 @@ const today = new Date();
 document.title = `${CAPTION}  ${dateText(today)}`;
 document.getElementById('PrintDate').textContent = dateText(today);
 
-const moduleReady = Brackwood().then((m) => {
+// index.html has fetched and compiled the module while the page was parsed
+// (brackwood.html carries it inside the loader instead).
+const moduleOptions = {};
+if (window.brackwoodWasm) {
+  moduleOptions.instantiateWasm = (imports, receive) => {
+    window.brackwoodWasm
+      .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+      .catch((error) => console.error(`brackwood.wasm could not be loaded: ${error}`));
+    return {};
+  };
+}
+
+const moduleReady = Brackwood(moduleOptions).then((m) => {
   sheet = moduleApi(m);
   sheet.setDecimalSeparator(decimalSeparator());
   for (const [, input] of cells) {

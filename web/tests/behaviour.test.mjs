@@ -200,6 +200,8 @@ describe('nothing leaves the machine', () => {
       assert.ok(own.includes(new URL(url).pathname), url);
     }
     assert.equal(new Set(requests.map((url) => new URL(url).pathname)).size, own.length);
+    // Fetched ahead while the page is parsed, and that fetch is the one used.
+    assert.equal(requests.filter((url) => new URL(url).pathname === '/brackwood.wasm').length, 1);
     await context.close();
   });
 
