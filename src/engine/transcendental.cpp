@@ -338,16 +338,26 @@ std::optional<ext> two_to_the_f_minus_one_at(ext f) {
   return settle(true, difference);
 }
 
+// The passes from 256 bits up settle a few arguments in 100 000: marked
+// cold, they and what only they call are laid out apart from the code that
+// runs, so that a program's start reads none of their pages.
 template <template <std::size_t> class Pass, typename... Args>
-std::optional<ext> at_width(int words, Args... args) {
+[[gnu::cold, gnu::noinline]] std::optional<ext> at_wider_width(int words, Args... args) {
   switch (words) {
-    case 1: return Pass<1>::run(args...);
-    case 2: return Pass<2>::run(args...);
     case 4: return Pass<4>::run(args...);
     case 8: return Pass<8>::run(args...);
     case 16: return Pass<16>::run(args...);
     case 32: return Pass<32>::run(args...);
     default: return std::nullopt;
+  }
+}
+
+template <template <std::size_t> class Pass, typename... Args>
+std::optional<ext> at_width(int words, Args... args) {
+  switch (words) {
+    case 1: return Pass<1>::run(args...);
+    case 2: return Pass<2>::run(args...);
+    default: return at_wider_width<Pass>(words, args...);
   }
 }
 
