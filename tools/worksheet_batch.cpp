@@ -21,6 +21,7 @@
 
 #include "engine/utf8.h"
 #include "tools/batch.h"
+#include "tools/command_line.h"
 #include "tools/fd_stream.h"
 
 namespace {
@@ -195,17 +196,7 @@ int main(int argc, char** argv) {
   app.add_option("FILE", file, "the table (default: standard input)");
   app.get_formatter()->column_width(24);
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    return 0;
-  } catch (const CLI::CallForVersion&) {
-    std::cout << app.version() << '\n';
-    return 0;
-  } catch (const CLI::ParseError& error) {
-    return usage_error(error.what());
-  }
+  if (const std::optional<int> done = tools::parse_command_line(app, argc, argv, usage_error)) return *done;
 
   if (!engine::utf8::is_one_char(decimal)) return usage_error("--decimal needs exactly one character");
   options.decimal = decimal;

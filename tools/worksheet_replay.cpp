@@ -2,11 +2,13 @@
 // worksheet and prints what the window would show. See replay.h.
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <CLI/CLI.hpp>
 
+#include "tools/command_line.h"
 #include "tools/replay.h"
 
 namespace {
@@ -43,18 +45,11 @@ int main(int argc, char** argv) {
                        "print the version and exit");
   app.set_help_flag("--help", "print this text and exit");
   app.add_option("SCRIPT", file, "the script (default: standard input)");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    return 0;
-  } catch (const CLI::CallForVersion&) {
-    std::cout << app.version() << '\n';
-    return 0;
-  } catch (const CLI::ParseError& error) {
-    std::cerr << "worksheet-replay: " << error.what() << '\n' << kUsage;
+  const auto usage_error = [](const char* message) {
+    std::cerr << "worksheet-replay: " << message << '\n' << kUsage;
     return 2;
-  }
+  };
+  if (const std::optional<int> done = tools::parse_command_line(app, argc, argv, usage_error)) return *done;
   if (file != "-") {
     std::ifstream script(file, std::ios::binary);
     if (!script) {
