@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/routines.h"
 #include "engine/cells.h"
 #include "catalogue/layout.h"
 #include "catalogue/menu.h"
@@ -24,7 +25,7 @@ namespace {
 
 // The loan period is read as a whole number; every other cell takes a
 // decimal number (the keyboard a phone offers).
-bool whole_number_cell(int cell) { return cell == 66; }
+bool whole_number_cell(int cell) { return cell == calc::kPeriod; }
 
 std::string escaped(std::string_view text) {
   std::string out;

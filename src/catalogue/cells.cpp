@@ -1,5 +1,6 @@
 #include "catalogue/cells.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string_view>
@@ -10,6 +11,11 @@
 namespace catalogue {
 
 namespace {
+
+// The open results: Total rent/year/sq m of rows 1 to 4, Loan Amount,
+// Payback / month, Total paid, Profit / year, Cash on cash in % and
+// Payback / year.
+constexpr std::array kOpenResults = {9, 48, 49, 50, 63, 67, 68, 69, 70, 71};
 
 std::array<Cell, engine::kLastCell + 1> make_cells() {
   std::array<Cell, engine::kLastCell + 1> cells{};
@@ -25,6 +31,7 @@ std::array<Cell, engine::kLastCell + 1> make_cells() {
     if (!control.row_label.empty()) cell.row = displayed_caption(find_control(control.row_label)->caption);
     cell.tab_position = position;
     cell.read_only = engine::cell_read_only(number);
+    cell.open_result = std::find(kOpenResults.begin(), kOpenResults.end(), number) != kOpenResults.end();
     cell.accessible_name = accessible_cell_name(number);
     cell.accessible_description = accessible_cell_description(number);
   }

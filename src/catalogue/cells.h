@@ -25,6 +25,8 @@ struct Cell {
   std::string row;                     // in the grid of Step 1 the row's label as shown ("1" to "4", "TOTAL"); else empty
   int tab_position = 0;                // 0..70: its place among the cells in the Tab cycle
   bool read_only = false;              // written by the calculations only; the user cannot type in it
+  bool open_result = false;            // open to the user, but also written by the calculations (a result
+                                       // while the program's text stands in it)
   std::string accessible_name;         // "sq m./unit, row 1"
   std::string accessible_description;  // "Step 1: Property income"
 };

@@ -89,11 +89,6 @@ QAccessibleInterface* empty_label_accessible(const QString& class_name, QObject*
 
 constexpr const char* kMemoName = "User's notes";
 
-// The open results: Total rent/year/sq m of rows 1 to 4, Loan Amount,
-// Payback / month, Total paid, Profit / year, Cash on cash in % and
-// Payback / year.
-constexpr std::array kOpenResults = {9, 48, 49, 50, 63, 67, 68, 69, 70, 71};
-
 // What assistive technology is told after the step of a cell whose text the
 // program wrote, where the user might have typed.
 constexpr const char* kComputedSuffix = ", computed";
@@ -160,7 +155,7 @@ class TForm1::AssistiveTechnologyListener final : public QAccessible::Activation
 TForm1::~TForm1() = default;
 
 bool TForm1::is_open_result(int cell) {
-  return std::find(kOpenResults.begin(), kOpenResults.end(), cell) != kOpenResults.end();
+  return catalogue::cell(cell).open_result;
 }
 
 QString TForm1::accessible_description(int number) const {
