@@ -1,7 +1,9 @@
 // The traced keystroke (ripple_bench's BM_TracedKeystroke) timed with the
 // standard clock alone, so that the same program builds wherever the
 // worksheet does: natively and as WebAssembly under node, where Google
-// Benchmark is not at hand. scripts/bench-wasm runs both builds in turn.
+// Benchmark is not at hand. scripts/bench-wasm runs both builds in turn;
+// web/bench.mjs runs it built natively and as the page's module is built
+// (web/CMakeLists.txt's brackwood-keystroke-bench).
 //
 //   usage: traced_keystroke_clock [KEYSTROKES]     default 20000
 //
@@ -17,7 +19,7 @@
 #include <vector>
 
 #include "tools/replay.h"
-#include "tools/sample_property.h"
+#include "tests/fixtures/sample_property.h"
 
 int main(int argc, char** argv) {
   long keystrokes = 20000;
@@ -31,7 +33,7 @@ int main(int argc, char** argv) {
   micros.reserve(static_cast<std::size_t>(keystrokes));
   for (long i = 0; i < keystrokes; ++i) {
     player.reset();
-    for (const replay::sample::Input& input : replay::sample::kTraceInputs) player.type(input.cell, input.text);
+    for (const sample::Input& input : sample::kTraceInputs) player.type(input.cell, input.text);
     const auto start = std::chrono::steady_clock::now();
     player.type(1, "4");
     const auto stop = std::chrono::steady_clock::now();

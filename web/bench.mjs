@@ -26,9 +26,11 @@ const fixed = (value, digits = 2) => value.toFixed(digits);
 if (nativeBench && wasmBench) {
   const native = [];
   const wasm = [];
+  // traced_keystroke_clock prints "traced keystroke: median M us, ...".
+  const medianOf = (output) => Number(/median ([0-9.]+) us/.exec(output)[1]);
   for (let i = 0; i < 5; ++i) {
-    native.push(Number(execFileSync(nativeBench, ['20000'], { encoding: 'utf8' }).split(' ')[0]));
-    wasm.push(Number(execFileSync('node', [wasmBench, '20000'], { encoding: 'utf8' }).split(' ')[0]));
+    native.push(medianOf(execFileSync(nativeBench, ['20000'], { encoding: 'utf8' })));
+    wasm.push(medianOf(execFileSync('node', [wasmBench, '20000'], { encoding: 'utf8' })));
   }
   console.log(`engine: traced keystroke median native ${fixed(median(native))} us, WebAssembly under node ${fixed(median(wasm))} us, ratio ${fixed(median(wasm) / median(native))}`);
 }
