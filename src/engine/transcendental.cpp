@@ -136,6 +136,11 @@ std::vector<Counted<N>> make_inverse_factorials(int count) {
   return t;
 }
 
+const std::vector<Counted<2>>& first_pass_inverse_factorials() {
+  static const std::vector<Counted<2>> table = make_inverse_factorials<2>(kFactorials);
+  return table;
+}
+
 // The extended value of a non-negative integer v (K words, little-endian,
 // non-zero) times 2^exp, with the sign given: its leading 128 bits, the
 // lowest of them made 1 when any bit below them is, rounded once.
@@ -307,11 +312,10 @@ std::optional<ext> two_to_the_f_minus_one_at(ext f) {
     ++terms;
     log_factorial += static_cast<int>(std::bit_width(static_cast<unsigned>(terms + 1))) - 1;
   }
-  static const std::vector<Counted<2>> first_pass_factorials = make_inverse_factorials<2>(kFactorials);
   std::vector<Counted<N>> own_factorials;
   const auto inverse_factorial = [&](int k) -> const Counted<N>& {
     if constexpr (N == 2) {
-      if (k < kFactorials) return first_pass_factorials[static_cast<std::size_t>(k)];
+      if (k < kFactorials) return first_pass_inverse_factorials()[static_cast<std::size_t>(k)];
     }
     if (own_factorials.empty()) own_factorials = make_inverse_factorials<N>(terms + 2);
     return own_factorials[static_cast<std::size_t>(k)];
