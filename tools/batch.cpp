@@ -48,18 +48,30 @@ std::string folded(std::string_view text) {
   return out;
 }
 
-// Edit distance (insertions, deletions, substitutions of bytes).
-std::size_t distance(std::string_view a, std::string_view b) {
+// The edit distance of a and b (insertions, deletions, substitutions of
+// bytes) where it is at most `limit`; limit + 1 where it is more.
+std::size_t distance_within(std::string_view a, std::string_view b, std::size_t limit) {
+  const std::size_t over = limit + 1;
+  if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit) return over;
+  // Row i of the table holds the distances of a's first i bytes to each
+  // prefix of b. A distance within the limit lies in the band of cells at
+  // most `limit` from the diagonal; cells beyond the band count as over.
+  // Row 0's values beyond the band are over already, and are never written.
   std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = std::min(j, over);
   for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
+    const std::size_t from = i > limit ? i - limit : 1;
+    const std::size_t to = std::min(b.size(), i + limit);
+    std::size_t diagonal = row[from - 1];
+    row[from - 1] = from == 1 ? std::min(i, over) : over;
+    std::size_t least = row[from - 1];
+    for (std::size_t j = from; j <= to; ++j) {
       const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1), over});
       diagonal = above;
+      least = std::min(least, row[j]);
     }
+    if (least == over) return over;  // every later row only grows from here
   }
   return row[b.size()];
 }
@@ -119,11 +131,9 @@ std::vector<std::string> near_names(std::string_view header) {
   std::vector<std::string> near;
   std::size_t best = 3;
   for (const NamedCell& named : cell_names()) {
-    // The distance is at least the difference in length.
-    const std::size_t longer = std::max(name.size(), named.name.size());
-    if (longer - std::min(name.size(), named.name.size()) > 2) continue;
-    const std::size_t d = distance(name, named.name);
-    if (d > (named.name.size() <= 7 ? 1u : 2u) || d > best) continue;
+    const std::size_t allowed = named.name.size() <= 7 ? 1 : 2;
+    const std::size_t d = distance_within(name, named.name, std::min(allowed, best));
+    if (d > allowed || d > best) continue;
     if (d < best) near.clear();
     best = d;
     near.push_back(named.screen_reader

@@ -568,6 +568,11 @@ TEST(WorksheetBatch, NearNamesOfHeadersThatNameNoCell) {
       {"notes", {}},
       {"Edit 0", {"Edit10", "Edit20", "Edit30", "Edit40", "Edit50", "Edit60", "Edit70"}},
       {"Edit 300", {}},
+      // Two edits at either end of a long name, two apart in its middle,
+      // and three, which is too far.
+      {"oan Amoun", {"'Loan Amount' (Edit63)"}},
+      {"Loan Amuont", {"'Loan Amount' (Edit63)"}},
+      {"Lxan Axxunt", {}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> near = batch::near_names(c.header);
