@@ -277,4 +277,18 @@ describe('loading', () => {
     assert.equal(await page.locator('input.cell:disabled').count(), 0);
     await context.close();
   });
+
+  it('works where the server does not call the module application/wasm', async () => {
+    const context = await session.chromium.browser.newContext();
+    await context.route('**/brackwood.wasm', async (route) => {
+      const response = await route.fetch();
+      await route.fulfill({ response, headers: { ...response.headers(), 'content-type': 'application/octet-stream' } });
+    });
+    const page = await context.newPage();
+    await page.goto(`${session.server.origin}/`);
+    await page.waitForSelector('html[data-ready="true"]', { timeout: 10000 });
+    for (const [cell, text] of TRACED) await typeInto(page, cell, text);
+    assert.equal(await page.inputValue('#Edit67'), '4487');
+    await context.close();
+  });
 });
