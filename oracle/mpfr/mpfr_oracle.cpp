@@ -186,4 +186,20 @@ void log2_e_words(int words, std::uint64_t* out) {
   words_of(c.get(), words, out);
 }
 
+Words128 two_to_the_j_over_64(int j, bool minus_one) {
+  Big exponent(64);
+  mpfr_set_si(exponent.get(), j, MPFR_RNDN);
+  mpfr_div_2ui(exponent.get(), exponent.get(), 6, MPFR_RNDN);  // exact
+  Big c(128);
+  if (minus_one) {
+    mpfr_exp2m1(c.get(), exponent.get(), MPFR_RNDZ);
+    mpfr_abs(c.get(), c.get(), MPFR_RNDN);
+  } else {
+    mpfr_exp2(c.get(), exponent.get(), MPFR_RNDZ);
+  }
+  std::uint64_t words[2];
+  words_of(c.get(), 2, words);
+  return {words[0], words[1], static_cast<int>(mpfr_get_exp(c.get())) - 128};
+}
+
 }  // namespace mpfr_oracle

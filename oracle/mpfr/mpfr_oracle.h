@@ -21,4 +21,14 @@ engine::ext two_to_the_f_minus_one(engine::ext f);
 void ln2_words(int words, std::uint64_t* out);
 void log2_e_words(int words, std::uint64_t* out);
 
+// 2^(j/64), or |2^(j/64) - 1| for j != 0, truncated to 128 significant bits
+// as MPFR computes it: {high, low} 2^exp, the high word's top bit set; for
+// checking the exponential's table.
+struct Words128 {
+  std::uint64_t high;
+  std::uint64_t low;
+  int exp;
+};
+Words128 two_to_the_j_over_64(int j, bool minus_one);
+
 }  // namespace mpfr_oracle

@@ -2,8 +2,9 @@
 // against MPFR's correctly rounded values, bit for bit, on random and
 // boundary arguments: x below 1, near 1 from both sides down to 2^-63,
 // above 2 up to the largest extended value, denormal x; huge and tiny y;
-// the worksheet's own rates; f near 0, near +-1/2 and near +-1, and the
-// exponential's reductions of the loan step's arguments; results that
+// the worksheet's own rates; f near 0, near +-1/2 and near +-1, near the
+// points j/64 and halfway between them, and the exponential's reductions
+// of the loan step's arguments; results that
 // become denormal and results that overflow. Each round makes one
 // comparison of each step. Prints how many arguments each pass settled,
 // and exits with 1 at the first difference.
@@ -93,7 +94,7 @@ class Arguments {
 
   ext f() {
     const bool negative = below(2) == 0;
-    switch (below(7)) {
+    switch (below(8)) {
       case 0: return normal(16382 - 70, 16381, negative);                 // |f| < 1/2
       case 1: return below(2) == 0 ? normal(1, 16382 - 70, negative)     // near 0
                                    : ext::from_fields(negative, 0, (word() >> below(64)) | 1);
@@ -112,6 +113,20 @@ class Arguments {
         const ext v = ext::from_fields(negative, 16383 - 20 + below(34), significand());
         const ext t = v * engine::kLog2E;
         return t - engine::nearest_integer(t);
+      }
+      case 6: {                                                            // j/64 + r
+        // Near the first pass's split: r near 0, near +-1/128 (where j
+        // rounds) or anywhere between, and |f| near 1/128.
+        const ext point = ext::from_integer(static_cast<std::int64_t>(below(64))) / ext(64);
+        const bool r_negative = below(2) == 0;
+        ext r;
+        switch (below(3)) {
+          case 0: r = normal(16383 - 128, 16383 - 71, r_negative); break;
+          case 1: r = ext(1) / ext(128) + normal(16383 - 128, 16383 - 71, r_negative); break;
+          default: r = normal(16383 - 71, 16383 - 8, r_negative); break;
+        }
+        const ext v = point + r;
+        return negative ? -abs(v) : abs(v);
       }
       default: return normal(16382 - 8, 16381, negative);
     }

@@ -63,6 +63,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/exp2_table.h"
 #include "engine/failure.h"
 #include "engine/last_result.h"
 #include "engine/log_constants.h"
@@ -286,21 +287,18 @@ std::optional<ext> y_log2_x_at(ext y, ext x) {
 // ---------------------------------------------------------------------------
 // 2^f - 1 for 0 < |f| < 1
 //
-// 2^f - 1 = e^t - 1 with t = f ln 2, |t| < 0.694. With a = |t|, the terms
+// e^x - 1 for x = +-a, a > 0, by its series. With a < 0.694, the terms
 // a^j / j! fall by a factor of at least 2.8 each from the second on:
-//   f > 0:  e^a - 1 = a + a^2/2! + a^3/3! + ...      (all terms positive)
-//   f < 0:  e^-a - 1 = -(odd - even), odd = a + a^3/3! + ..., even =
+//   x > 0:  e^a - 1 = a + a^2/2! + a^3/3! + ...      (all terms positive)
+//   x < 0:  e^-a - 1 = -(odd - even), odd = a + a^3/3! + ..., even =
 //           a^2/2! + a^4/4! + ...: odd - even = 1 - e^-a >= 0.65 a, and
 //           odd + even = e^a - 1, so the sums' errors grow by at most
 //           (odd + even) / (odd - even) = e^a < 2 times, and the bits lost
 //           below odd's last place are below 1.6 u of the difference.
 // The terms left out are below 2^-W a in all, which is below 2 u of either
-// result.
-
+// result. The result is |e^x - 1|.
 template <std::size_t N>
-std::optional<ext> two_to_the_f_minus_one_at(ext f) {
-  const Unpacked pf = unpack(f);
-  const Counted<N> a = times(Counted<N>{wide::from_u64<N>(pf.m, pf.exp2), 0}, ln2<N>());
+Counted<N> e_to_the_x_minus_one(const Counted<N>& a, bool negative) {
   // The terms a^k/k! for k <= K. What is left after them is below
   // 1.6 a^(K+1)/(K+1)!, which is below 2^-W a once
   // a^K/(K+1)! < 2^(-W-1): with a < 2^(top + 1) and log2 k! at least the
@@ -331,15 +329,74 @@ std::optional<ext> two_to_the_f_minus_one_at(ext f) {
     return h;
   };
   const Counted<N> odd = times(a, series(1));
-  if (terms < 2) return settle(pf.negative, Counted<N>{odd.value, odd.c + 2});
+  if (terms < 2) return {odd.value, odd.c + 2};
   const Counted<N> even = times(b, series(2));
-  if (!pf.negative) {
+  if (!negative) {
     Counted<N> sum = plus(odd, even);
     sum.c += 2;
-    return settle(false, sum);
+    return sum;
   }
-  const Counted<N> difference{wide::sub(odd.value, even.value), 2 * std::max(odd.c, even.c) + 4};
-  return settle(true, difference);
+  return {wide::sub(odd.value, even.value), 2 * std::max(odd.c, even.c) + 4};
+}
+
+// 2^f - 1 = e^t - 1 with t = f ln 2, |t| < 0.694: the series alone. The
+// passes from 256 bits up take this way for every f.
+template <std::size_t N>
+std::optional<ext> two_to_the_f_minus_one_by_series(ext f) {
+  const Unpacked pf = unpack(f);
+  const Counted<N> a = times(Counted<N>{wide::from_u64<N>(pf.m, pf.exp2), 0}, ln2<N>());
+  return settle(pf.negative, e_to_the_x_minus_one(a, pf.negative));
+}
+
+// The 128-bit pass splits f = j/64 + r, j an integer and |r| <= 1/128, so
+// that its series runs on |r| ln 2 < 2^-7.4 (14 terms or fewer, against
+// about 30 for |f| near 1/2), and puts the parts together with
+// D = 2^(j/64) - 1 and T = 2^(j/64) from exp2_table.h, each truncated
+// (c = 1), and E = 2^r - 1:
+//   2^f - 1 = D + T E.
+// For j = 0 that is E, and for r = 0 it is D. Otherwise 2^f - 1 has the
+// sign of j (|f| >= 1/128), and so has D. Where E has it too, the sum of
+// the magnitudes counts as any sum. Where E has the other sign, the
+// magnitude is |D| - T |E| > 0, and (|D| + T |E|) / (|D| - T |E|) is at most
+// 3.02 over every j and every |r| <= 1/128 (largest at j = +-1): the
+// operands' errors grow by at most 3.02 times, and the one unit of |D|'s
+// last place that the difference may be off by is below
+// |D| u <= 3.02 u of it; 4 (c + 1) bounds both.
+template <std::size_t N>
+std::optional<ext> two_to_the_f_minus_one_by_table(ext f) {
+  static_assert(N == 2, "the table holds 128 bits");
+  const Unpacked pf = unpack(f);
+  // |f| = m 2^exp2 < 1 with m's top bit set, so exp2 <= -64; below 2^-7,
+  // j = 0 and r = f.
+  if (pf.exp2 + 63 < -7) return two_to_the_f_minus_one_by_series<N>(f);
+  // |f| = F 2^-70 exactly, F < 2^70: j's magnitude is F / 2^64 rounded
+  // half up (at least 1, as F >= 2^63), and |f| - |j|/64 = R 2^-70 with
+  // -2^63 <= R < 2^63.
+  const u128 whole = u128{pf.m} << (pf.exp2 + 70);
+  const auto steps = static_cast<std::uint64_t>((whole + (u128{1} << 63)) >> 64);
+  const u128 step_bits = u128{steps} << 64;
+  const bool r_below = whole < step_bits;  // r has the other sign than f
+  const auto r_bits = static_cast<std::uint64_t>(r_below ? step_bits - whole : whole - step_bits);
+  const int j = pf.negative ? -static_cast<int>(steps) : static_cast<int>(steps);
+  const auto& d_entry = exp2_table::kMinusOne[static_cast<std::size_t>(j + exp2_table::kSteps)];
+  const Counted<N> d{{{d_entry.low, d_entry.high}, d_entry.exp}, 1};
+  if (r_bits == 0) return settle(pf.negative, d);
+  const auto& t_entry = exp2_table::kPower[static_cast<std::size_t>(j + exp2_table::kSteps)];
+  const Counted<N> t{{{t_entry.low, t_entry.high}, t_entry.exp}, 1};
+  const bool r_negative = pf.negative != r_below;
+  const Counted<N> a = times(Counted<N>{wide::from_u64<N>(r_bits, -70), 0}, ln2<N>());
+  const Counted<N> te = times(t, e_to_the_x_minus_one(a, r_negative));
+  if (!r_below) return settle(pf.negative, plus(d, te));
+  return settle(pf.negative, Counted<N>{wide::sub(d.value, te.value), 4 * (std::max(d.c, te.c) + 1)});
+}
+
+template <std::size_t N>
+std::optional<ext> two_to_the_f_minus_one_at(ext f) {
+  if constexpr (N == 2) {
+    return two_to_the_f_minus_one_by_table<N>(f);
+  } else {
+    return two_to_the_f_minus_one_by_series<N>(f);
+  }
 }
 
 // The passes from 256 bits up settle a few arguments in 100 000: marked

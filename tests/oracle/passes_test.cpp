@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
+#include "engine/exp2_table.h"
 #include "engine/log_constants.h"
 #include "engine/transcendental_passes.h"
 #include "engine/xfloat.h"
@@ -56,6 +58,57 @@ TEST(Passes, ConstantsAreTruncations) {
   for (int i = 0; i < c::kWords; ++i) EXPECT_EQ(words[i], c::kLn2[i]) << "ln 2, word " << i;
   mpfr_oracle::log2_e_words(c::kWords, words);
   for (int i = 0; i < c::kWords; ++i) EXPECT_EQ(words[i], c::kLog2E[i]) << "log2 e, word " << i;
+}
+
+// The positive normal extended values next to v, below and above.
+ext next_below(ext v) {
+  constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+  if (v.significand() == kTop) return ext::from_fields(false, v.biased_exponent() - 1, ~std::uint64_t{0});
+  return ext::from_fields(false, v.biased_exponent(), v.significand() - 1);
+}
+ext next_above(ext v) {
+  constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+  if (v.significand() == ~std::uint64_t{0}) return ext::from_fields(false, v.biased_exponent() + 1, kTop);
+  return ext::from_fields(false, v.biased_exponent(), v.significand() + 1);
+}
+
+// The 128-bit pass of 2^f - 1 splits f at the nearest j/64: every j, on
+// its points, halfway between two of them (where the split rounds), one
+// unit either side of those, and on both sides of 1/128, below which it
+// takes no table.
+TEST(Passes, ExponentialAtItsTablePoints) {
+  const ext step = ext(1) / ext(64);
+  const ext half_step = ext(1) / ext(128);
+  std::vector<ext> arguments;
+  for (int j = 0; j < 64; ++j) {
+    for (const ext base : {ext::from_integer(j) * step, ext::from_integer(j) * step + half_step}) {
+      if (base.is_zero()) continue;
+      arguments.push_back(base);
+      arguments.push_back(next_below(base));
+      arguments.push_back(next_above(base));
+    }
+  }
+  for (const ext f : arguments) {
+    for (const ext signed_f : {f, -f}) {
+      const auto power = passes::two_to_the_f_minus_one_pass(2, signed_f);
+      ASSERT_TRUE(power.has_value()) << hex(signed_f);
+      EXPECT_TRUE(same(*power, mpfr_oracle::two_to_the_f_minus_one(signed_f))) << "2^f - 1 of " << hex(signed_f);
+    }
+  }
+}
+
+TEST(Passes, ExponentialTableIsTruncations) {
+  namespace t = engine::exp2_table;
+  for (int j = -t::kSteps; j <= t::kSteps; ++j) {
+    const auto index = static_cast<std::size_t>(j + t::kSteps);
+    for (const bool minus_one : {false, true}) {
+      if (minus_one && j == 0) continue;
+      const t::Entry& entry = minus_one ? t::kMinusOne[index] : t::kPower[index];
+      const mpfr_oracle::Words128 expected = mpfr_oracle::two_to_the_j_over_64(j, minus_one);
+      EXPECT_TRUE(entry.high == expected.high && entry.low == expected.low && entry.exp == expected.exp)
+          << (minus_one ? "|2^(j/64) - 1|" : "2^(j/64)") << ", j = " << j;
+    }
+  }
 }
 
 }  // namespace
