@@ -247,7 +247,7 @@ Counted<N> quotient(std::uint64_t num, u128 den) {
 }
 
 template <std::size_t N>
-std::optional<ext> y_log2_x_at(ext y, ext x) {
+[[gnu::flatten]] std::optional<ext> y_log2_x_at(ext y, ext x) {
   const Reduced r = reduce(x);
   const Counted<N> s = quotient<N>(r.num, r.den);
   const Counted<N> z = times(s, s);
@@ -363,7 +363,7 @@ std::optional<ext> two_to_the_f_minus_one_by_series(ext f) {
 // last place that the difference may be off by is below
 // |D| u <= 3.02 u of it; 4 (c + 1) bounds both.
 template <std::size_t N>
-std::optional<ext> two_to_the_f_minus_one_by_table(ext f) {
+[[gnu::flatten]] std::optional<ext> two_to_the_f_minus_one_by_table(ext f) {
   static_assert(N == 2, "the table holds 128 bits");
   const Unpacked pf = unpack(f);
   // |f| = m 2^exp2 < 1 with m's top bit set, so exp2 <= -64; below 2^-7,
