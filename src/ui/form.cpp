@@ -31,6 +31,7 @@
 #include "ui/printing.h"
 #include "ui/regional_settings.h"
 #include "ui/reporter.h"
+#include "ui/title_bar.h"
 
 namespace ui {
 
@@ -123,6 +124,7 @@ TForm1::TForm1(Environment environment, QWidget* parent)
   build_menu();
   // The window's size follows its fixed client area and the menu bar.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  title_bar_ = TitleBar::put_on(*this);
 
   if (environment_.reporter == nullptr) {
     message_boxes_ = std::make_unique<MessageBoxReporter>(this);

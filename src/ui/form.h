@@ -32,6 +32,8 @@ class QPushButton;
 
 namespace ui {
 
+class TitleBar;
+
 // What the window takes from its surroundings. The defaults are the
 // desktop's; tests put their own in place.
 struct Environment {
@@ -65,6 +67,9 @@ class TForm1 : public QMainWindow {
   QPushButton* exit_button() const { return button_; }
   // The client area under the menu bar.
   QWidget* client() const { return client_; }
+  // The window's own title bar, where the program draws the window's
+  // decoration (ui/title_bar.h); nullptr where the window system does.
+  TitleBar* title_bar() const { return title_bar_; }
 
   // The window's commands.
   void reset1Click();
@@ -105,6 +110,7 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<engine::Reporter> message_boxes_;
   engine::DateSettings date_settings_;
   QWidget* client_ = nullptr;
+  TitleBar* title_bar_ = nullptr;
   std::array<QLineEdit*, engine::kLastCell + 1> cells_{};
   QPlainTextEdit* memo_ = nullptr;
   QPushButton* button_ = nullptr;

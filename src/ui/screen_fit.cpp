@@ -19,8 +19,11 @@ namespace {
 
 // The frame that the window system puts around the window, where the
 // platform tells it before the window is mapped (the X11 window managers
-// tell it only afterwards); otherwise a title bar of the style's height.
+// tell it only afterwards); otherwise a title bar of the style's height. A
+// frameless window has none: where it draws its own title bar
+// (ui/title_bar.h), the window's size holds it.
 QMargins frame_of(TForm1& form) {
+  if (form.windowFlags().testFlag(Qt::FramelessWindowHint)) return {};
   form.winId();  // the platform window, which the show would create anyway
   const QMargins known = form.windowHandle() != nullptr ? form.windowHandle()->frameMargins() : QMargins();
   if (!known.isNull()) return known;

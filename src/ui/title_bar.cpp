@@ -1,0 +1,208 @@
+#include "ui/title_bar.h"
+
+#include <wayland-client.h>
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QWindow>
+#include <cstring>
+
+namespace ui {
+
+namespace {
+
+// A title bar button: its glyph drawn in the title's colour, so that it
+// shows on every palette, light or dark, active or not.
+class TitleButton final : public QAbstractButton {
+ public:
+  enum class Glyph { Minimise, Close };
+
+  TitleButton(Glyph glyph, const QString& name, QWidget* parent) : QAbstractButton(parent), glyph_(glyph) {
+    setAccessibleName(name);
+    setToolTip(name);
+    setFocusPolicy(Qt::NoFocus);  // the Tab cycle stays the worksheet's
+  }
+
+  QSize sizeHint() const override {
+    const int side = parentWidget() != nullptr ? parentWidget()->height() : 24;
+    return {side, side};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QColor ink = parentWidget()->palette().color(parentWidget()->foregroundRole());
+    if (isDown() || underMouse()) {
+      QColor shade = ink;
+      shade.setAlpha(isDown() ? 80 : 40);
+      painter.fillRect(rect(), shade);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap));
+    const qreal half = qMax(3.0, height() * 0.17);
+    const QPointF centre = QRectF(rect()).center();
+    if (glyph_ == Glyph::Minimise) {
+      painter.drawLine(centre + QPointF(-half, half * 0.6), centre + QPointF(half, half * 0.6));
+    } else {
+      painter.drawLine(centre + QPointF(-half, -half), centre + QPointF(half, half));
+      painter.drawLine(centre + QPointF(-half, half), centre + QPointF(half, -half));
+    }
+  }
+
+ private:
+  Glyph glyph_;
+};
+
+}  // namespace
+
+// Qt's Wayland plug-in (xdg-shell) asks the compositor to decorate the window
+// through the zxdg_decoration_manager_v1 global, and draws the decoration
+// itself (its "bradient" plug-in) where the compositor has no such global.
+// The answer is wanted before the window is first created, so that Qt never
+// draws its decoration: the window is made frameless before it is shown, and
+// shows no flicker and opens no second window. Qt tells a window's
+// decoration only once the window is shown (its frame margins are zero
+// until then), and offers no public access to its own Wayland connection;
+// the globals are read here on a short connection of the program's own, one
+// round trip to the compositor that Qt is connected to (WAYLAND_DISPLAY).
+// Where the compositor can't be asked, the window keeps Qt's decoration.
+bool TitleBar::qt_draws_decoration() {
+  if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return false;
+  // Qt draws no decoration at all where this is set.
+  if (qEnvironmentVariableIntValue("QT_WAYLAND_DISABLE_WINDOWDECORATION") != 0) return false;
+  // The compositor's globals are asked for once, for the first window.
+  static const bool leaves_decoration_to_clients = [] {
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) return false;
+    bool server_side = false;
+    static const wl_registry_listener listener = {
+        [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+          if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) *static_cast<bool*>(data) = true;
+        },
+        [](void*, wl_registry*, uint32_t) {},
+    };
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &server_side);
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return answered && !server_side;
+  }();
+  return leaves_decoration_to_clients;
+}
+
+TitleBar* TitleBar::put_on(QWidget& window) {
+  if (!qt_draws_decoration()) return nullptr;
+  // Qt's Wayland plug-in draws no decoration for a frameless window. Qt drops
+  // FramelessWindowHint from flags with CustomizeWindowHint and a button's
+  // hint; the buttons' hints stay, to tell what the title bar shows.
+  window.setWindowFlags((window.windowFlags() & ~Qt::CustomizeWindowHint) | Qt::FramelessWindowHint);
+  return new TitleBar(window);
+}
+
+TitleBar::TitleBar(QWidget& window) : QWidget(&window), window_(window) {
+  setObjectName("TitleBar");
+  setFixedHeight(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+
+  title_ = new QLabel(window.windowTitle(), this);
+  title_->setObjectName("TitleText");
+  title_->setTextFormat(Qt::PlainText);
+  // A narrow window cuts the title short rather than growing for it.
+  title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(8, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(title_, 1);
+  // The buttons that the window's flags ask for; never a maximise button.
+  if (window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint)) {
+    minimise_ = new TitleButton(TitleButton::Glyph::Minimise, tr("Minimise"), this);
+    minimise_->setObjectName("MinimiseButton");
+    row->addWidget(minimise_);
+    connect(minimise_, &QAbstractButton::clicked, &window, &QWidget::showMinimized);
+  }
+  if (window.windowFlags().testFlag(Qt::WindowCloseButtonHint)) {
+    close_ = new TitleButton(TitleButton::Glyph::Close, tr("Close"), this);
+    close_->setObjectName("CloseButton");
+    row->addWidget(close_);
+    // QWidget::close of a top-level window closes its QWindow, which sends
+    // the close event that the compositor's close request sends.
+    connect(close_, &QAbstractButton::clicked, &window, &QWidget::close);
+  }
+
+  window.installEventFilter(this);
+  follow_window_state();
+  follow_activation();
+}
+
+// The title bar takes the top of the window, in the room that the window's
+// top contents margin keeps free above the menu bar; a full-screen window
+// shows none, as a decorated one shows no decoration.
+void TitleBar::follow_window_state() {
+  const bool shown = !window_.isFullScreen();
+  setVisible(shown);
+  window_.setContentsMargins(0, shown ? height() : 0, 0, 0);
+  setGeometry(0, 0, window_.width(), height());
+}
+
+bool TitleBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &window_) {
+    switch (event->type()) {
+      case QEvent::Resize:
+        resize(window_.width(), height());
+        break;
+      case QEvent::WindowStateChange:
+        follow_window_state();
+        break;
+      case QEvent::WindowTitleChange:
+        title_->setText(window_.windowTitle());
+        break;
+      case QEvent::ActivationChange:
+        follow_activation();
+        break;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// The active window's title bar in the palette's highlight, an inactive
+// one in a shade of the window's colour; the title and the buttons' glyphs
+// in the colour of text on it.
+void TitleBar::follow_activation() {
+  const QPalette::ColorRole text = window_.isActiveWindow() ? QPalette::HighlightedText : QPalette::WindowText;
+  setForegroundRole(text);
+  title_->setForegroundRole(text);
+  update();
+}
+
+void TitleBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (window_.isActiveWindow()) {
+    painter.fillRect(rect(), palette().color(QPalette::Highlight));
+    return;
+  }
+  const QColor window = palette().color(QPalette::Window);
+  painter.fillRect(rect(), window.value() > 128 ? window.darker(112) : window.lighter(130));
+}
+
+// A press on the title moves the window; the compositor moves it.
+void TitleBar::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && window_.windowHandle() != nullptr) {
+    window_.windowHandle()->startSystemMove();
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+// A double click, which maximises a window in most title bars, does nothing
+// here: the window has no maximised state of its own.
+void TitleBar::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
+}  // namespace ui
