@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "ui/title_bar.h"
+
 namespace ui {
 
 QString application_title(const QString& program_path) {
@@ -22,6 +24,9 @@ void MessageBoxReporter::report(const std::string& text) {
   QMessageBox box(QMessageBox::Critical, application_title(), QString::fromStdString(text),
                   QMessageBox::Ok, parent_);
   box.setTextFormat(Qt::PlainText);
+  // Where Qt would draw the box's decoration, with a maximise button that
+  // would end the program, the box draws its own title bar.
+  TitleBar::put_on(box);
   box.exec();
   if (had_focus) {
     had_focus->activateWindow();
