@@ -12,6 +12,7 @@
 #include "catalogue/layout.h"
 #include "engine/cells.h"
 #include "tests/ui/form_fixture.h"
+#include "ui/title_bar.h"
 
 namespace {
 
@@ -85,6 +86,12 @@ class LayoutTest : public QObject {
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
+    // Off Wayland the window system draws the title bar, none of the window's.
+    QVERIFY(!ui::TitleBar::qt_draws_decoration());
+    QVERIFY(form.title_bar() == nullptr && form.findChild<ui::TitleBar*>() == nullptr);
+    QVERIFY(!(form.windowFlags() & Qt::FramelessWindowHint));
+    QCOMPARE(form.contentsMargins(), QMargins());
+    QCOMPARE(form.menuWidget()->geometry().top(), 0);
     QCOMPARE(form.minimumSize(), form.maximumSize());
     const QSize before = form.size();
     form.resize(before + QSize(300, 200));

@@ -10,9 +10,14 @@
 // (xdg_toplevel set_maximized / set_fullscreen); weston answers with a
 // configure of its own size, which the window must acknowledge at that size
 // or the compositor ends the connection.
+//
+// weston draws no decoration: Qt would draw its own, with a maximise button,
+// and the window draws its own title bar instead (ui/title_bar.h).
 #include <QAbstractButton>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -25,6 +30,7 @@
 
 #include "ui/app.h"
 #include "ui/reporter.h"
+#include "ui/title_bar.h"
 
 class WaylandProbe : public QObject {
   Q_OBJECT
@@ -75,6 +81,96 @@ class WaylandProbe : public QObject {
     QCOMPARE(form->cell(10)->text(), QStringLiteral("x"));
   }
 
+  // Qt draws no decoration (no frame margins); the window's own title bar
+  // has its title, a minimise and a close button and nothing else, at the
+  // top of the window above the menu bar, and the worksheet keeps its size
+  // below them. A double click on the title changes nothing.
+  void own_title_bar() {
+    QVERIFY(ui::TitleBar::qt_draws_decoration());
+    const auto form = ui::start_application();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(form->windowHandle()->frameMargins(), QMargins());
+    const ui::TitleBar* bar = form->title_bar();
+    QVERIFY(bar != nullptr && bar->isVisible());
+    QCOMPARE(bar->title()->text(), form->windowTitle());
+    QCOMPARE(bar->geometry(), QRect(0, 0, form->width(), bar->height()));
+    QVERIFY(bar->height() >= bar->title()->fontMetrics().height());
+    QCOMPARE(form->menuWidget()->geometry().top(), bar->height());
+    QStringList buttons;
+    for (const QAbstractButton* button : bar->findChildren<QAbstractButton*>()) {
+      QVERIFY(button->isVisible());
+      buttons << button->accessibleName();
+    }
+    QCOMPARE(buttons, QStringList({"Minimise", "Close"}));
+    QCOMPARE(form->client()->size(), QSize(909, 645));
+    QCOMPARE(form->size(), QSize(909, bar->height() + form->menuWidget()->height() + 645));
+
+    QTest::mouseDClick(const_cast<ui::TitleBar*>(bar), Qt::LeftButton, {}, bar->title()->geometry().center());
+    QTest::qWait(200);
+    QCOMPARE(form->windowState(), Qt::WindowNoState);
+    QCOMPARE(form->windowHandle()->windowStates(), Qt::WindowNoState);
+    check_worksheet(*form, false);
+  }
+
+  // Close closes the window as the compositor's close does, through the
+  // window's close event; minimise asks for the minimised state.
+  void title_bar_buttons() {
+    const auto form = ui::start_application();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(form->title_bar() != nullptr);
+    QTest::mouseClick(form->title_bar()->minimise_button(), Qt::LeftButton);
+    QVERIFY(form->windowState().testFlag(Qt::WindowMinimized));
+
+    int close_events = 0;
+    CloseCounter counter(close_events);
+    form->installEventFilter(&counter);
+    QTest::mouseClick(form->title_bar()->close_button(), Qt::LeftButton);
+    QCOMPARE(close_events, 1);
+    QVERIFY(!form->isVisible());
+  }
+
+  // A failure's message box, of a fixed size, would end the program if it
+  // were maximised (the compositor configures the output's size): it draws
+  // its own title bar, with its title and a close button only, and its
+  // close button closes it.
+  void message_box_title_bar() {
+    const auto form = ui::start_application();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QMargins margins(-1, -1, -1, -1);
+    QString title;
+    QStringList buttons;
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, this, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || box->windowHandle() == nullptr || !box->windowHandle()->isExposed()) return;
+      closer.stop();
+      margins = box->windowHandle()->frameMargins();
+      const auto* bar = box->findChild<ui::TitleBar*>();
+      if (bar == nullptr) {
+        box->close();
+        return;
+      }
+      title = bar->title()->text();
+      for (const QAbstractButton* button : bar->findChildren<QAbstractButton*>()) buttons << button->accessibleName();
+      if (bar->close_button() != nullptr) QTest::mouseClick(bar->close_button(), Qt::LeftButton);
+    });
+    closer.start();
+    QTimer guard;  // ends a box that stays, so the test fails instead of hanging
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, this, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    guard.start(10000);
+    ui::MessageBoxReporter(form.get()).report("A message.");
+    QVERIFY(guard.isActive());
+    QCOMPARE(margins, QMargins());
+    QCOMPARE(title, ui::application_title());
+    QCOMPARE(buttons, QStringList({"Close"}));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    check_worksheet(*form, false);
+  }
+
   void any_state_the_compositor_configures_data() {
     QTest::addColumn<int>("state");
     QTest::newRow("maximised") << int(Qt::WindowMaximized);
@@ -121,6 +217,12 @@ class WaylandProbe : public QObject {
     QVERIFY(area != nullptr);
     QCOMPARE(form->client()->size(), QSize(909, 645));
     QVERIFY(area->verticalScrollBar()->isVisible());
+    // The window draws its own title bar, in its height, and has no frame:
+    // it takes the whole height of the screen less the room kept for a
+    // panel (48 pixels, ui/screen_fit.cpp), none of it lost to a frame.
+    QVERIFY(form->title_bar() != nullptr && form->title_bar()->isVisible());
+    QCOMPARE(form->frameGeometry(), form->geometry());
+    QCOMPARE(form->height(), screen->size().height() - 48);
     constexpr int kPanel = 32;  // weston's panel, and less than most
     QVERIFY2(form->frameGeometry().height() <= screen->size().height() - kPanel,
              qPrintable(QString::number(form->frameGeometry().height())));
@@ -136,10 +238,26 @@ class WaylandProbe : public QObject {
   }
 
  private:
+  struct CloseCounter : QObject {
+    explicit CloseCounter(int& count) : count(count) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Close) ++count;
+      return false;
+    }
+    int& count;
+  };
+
   // The worksheet at its own size (centred where the window is larger), and
   // typing in it computes: 50 sq m a unit and 4 units give 200 sq m.
   static void check_worksheet(ui::TForm1& form, bool centred) {
     QCOMPARE(form.client()->size(), QSize(909, 645));
+    // The title bar spans the window, except in full screen, where there is
+    // none.
+    const ui::TitleBar* bar = form.title_bar();
+    QVERIFY(bar != nullptr);
+    QCOMPARE(bar->isVisible(), !form.isFullScreen());
+    QCOMPARE(bar->width(), form.width());
+    QCOMPARE(form.menuWidget()->geometry().top(), bar->isVisible() ? bar->height() : 0);
     auto* area = qobject_cast<QScrollArea*>(form.centralWidget());
     QVERIFY(area != nullptr);
     if (centred) {

@@ -3,8 +3,9 @@
 # each screen size, starts a virtual X server, the openbox window manager and
 # a panel (a small window that reserves a strip at the bottom of the screen
 # with _NET_WM_STRUT_PARTIAL, as a desktop's panel does), then the program on
-# the xcb platform, and checks that the window's frame, title bar included,
-# lies inside the work area (_NET_WORKAREA) the window manager announces.
+# the xcb platform, and checks that the window manager draws the window's
+# title bar and that the window's frame, title bar included, lies inside the
+# work area (_NET_WORKAREA) the window manager announces.
 # Stops everything it started. Exits 77 (skipped) only where the X server or
 # the window manager can't be had.
 #   tests/ui/x11_placement.sh PROGRAM
@@ -96,6 +97,12 @@ check_screen() {
   read -r area_x area_y area_w area_h <<<"$(work_area)"
   local frame="frame ${frame_left},${frame_top} to ${frame_right},${frame_bottom}"
   local area="work area ${area_x},${area_y} to $((area_x + area_w)),$((area_y + area_h))"
+  # The window manager draws the title bar (the program draws none of its
+  # own on X11): the frame has a top.
+  if [ "$top" -le 0 ]; then
+    echo "FAIL ($size): the window manager drew no title bar (_NET_FRAME_EXTENTS top $top)"
+    failures=$((failures + 1))
+  fi
   if [ "$frame_left" -ge "$area_x" ] && [ "$frame_top" -ge "$area_y" ] &&
      [ "$frame_right" -le $((area_x + area_w)) ] && [ "$frame_bottom" -le $((area_y + area_h)) ]; then
     echo "PASS ($size, ${panel_height} px panel): $frame inside the $area"
