@@ -77,6 +77,10 @@ bool TitleBar::qt_draws_decoration() {
   if (qEnvironmentVariableIntValue("QT_WAYLAND_DISABLE_WINDOWDECORATION") != 0) return false;
   // The compositor's globals are asked for once, for the first window.
   static const bool leaves_decoration_to_clients = [] {
+    // A connection handed over in WAYLAND_SOCKET is Qt's alone (libwayland
+    // takes the descriptor from there whatever name it is given); without
+    // WAYLAND_DISPLAY the compositor's name isn't known.
+    if (qEnvironmentVariableIsSet("WAYLAND_SOCKET") || !qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) return false;
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) return false;
     bool server_side = false;
