@@ -251,14 +251,25 @@ template <std::size_t N>
   const Reduced r = reduce(x);
   const Counted<N> s = quotient<N>(r.num, r.den);
   const Counted<N> z = times(s, s);
-  // atanh |s| = |s| h, h = 1 + z/3 + z^2/5 + ..., by Horner's rule from
-  // the last term kept: z^terms/(2 terms + 1) and all after it are below
+  // atanh |s| = |s| h, h = 1 + z/3 + z^2/5 + ..., kept to the term of
+  // z^(terms - 1): z^terms/(2 terms + 1) and all after it are below
   // 2^-W (1/3) / (1 - 1/25) < u/4 of h >= 1, one more u. As z < 2^(top + 1)
-  // (top <= -5), z^terms < 2^-W once terms (-top - 1) >= W.
+  // (top <= -5), z^terms < 2^-W once terms (-top - 1) >= W. The terms of
+  // even and of odd powers are summed apart, in w = z^2, each by Horner's
+  // rule from its last term (two chains that the processor overlaps), and
+  // h = even + z odd: every quantity positive, counted as any product and
+  // sum.
   const int per_term = -z.value.top() - 1;
   const int terms = (wide::kBits<N> + per_term - 1) / per_term;
-  Counted<N> h = reciprocal<N>(static_cast<std::uint64_t>(2 * terms - 1));
-  for (int j = terms - 2; j >= 0; --j) h = plus(reciprocal<N>(static_cast<std::uint64_t>(2 * j + 1)), times(z, h));
+  const Counted<N> w = times(z, z);
+  const auto chain = [&](int first) {
+    int last = first;
+    while (last + 2 < terms) last += 2;
+    Counted<N> sum = reciprocal<N>(static_cast<std::uint64_t>(2 * last + 1));
+    for (int j = last - 2; j >= first; j -= 2) sum = plus(reciprocal<N>(static_cast<std::uint64_t>(2 * j + 1)), times(w, sum));
+    return sum;
+  };
+  Counted<N> h = terms < 2 ? chain(0) : plus(chain(0), times(z, chain(1)));
   h.c += 1;
   const Counted<N> sum = times(s, h);
   // |log2 m| = 2 log2(e) atanh |s|.
