@@ -128,7 +128,7 @@ Counted<N> reciprocal(std::uint64_t d) {
 constexpr int kFactorials = 48;
 
 template <std::size_t N>
-std::vector<Counted<N>> make_inverse_factorials(int count) {
+[[gnu::noinline]] std::vector<Counted<N>> make_inverse_factorials(int count) {
   std::vector<Counted<N>> t(static_cast<std::size_t>(count));
   t[1] = {wide::from_u64<N>(1, 0), 0};
   for (int k = 2; k < count; ++k) {
@@ -247,7 +247,7 @@ Counted<N> quotient(std::uint64_t num, u128 den) {
 }
 
 template <std::size_t N>
-[[gnu::flatten]] std::optional<ext> y_log2_x_at(ext y, ext x) {
+std::optional<ext> y_log2_x_at(ext y, ext x) {
   const Reduced r = reduce(x);
   const Counted<N> s = quotient<N>(r.num, r.den);
   const Counted<N> z = times(s, s);
@@ -374,29 +374,35 @@ std::optional<ext> two_to_the_f_minus_one_by_series(ext f) {
 // last place that the difference may be off by is below
 // |D| u <= 3.02 u of it; 4 (c + 1) bounds both.
 template <std::size_t N>
-[[gnu::flatten]] std::optional<ext> two_to_the_f_minus_one_by_table(ext f) {
+std::optional<ext> two_to_the_f_minus_one_by_table(ext f) {
   static_assert(N == 2, "the table holds 128 bits");
   const Unpacked pf = unpack(f);
-  // |f| = m 2^exp2 < 1 with m's top bit set, so exp2 <= -64; below 2^-7,
-  // j = 0 and r = f.
-  if (pf.exp2 + 63 < -7) return two_to_the_f_minus_one_by_series<N>(f);
-  // |f| = F 2^-70 exactly, F < 2^70: j's magnitude is F / 2^64 rounded
-  // half up (at least 1, as F >= 2^63), and |f| - |j|/64 = R 2^-70 with
+  // r = f and j = 0 below 2^-7. Above, |f| = m 2^exp2 < 1 with m's top bit
+  // set (exp2 <= -64) is F 2^-70 exactly, 2^63 <= F < 2^70: j's magnitude is
+  // F / 2^64 rounded half up (at least 1), and |f| - |j|/64 = R 2^-70 with
   // -2^63 <= R < 2^63.
-  const u128 whole = u128{pf.m} << (pf.exp2 + 70);
-  const auto steps = static_cast<std::uint64_t>((whole + (u128{1} << 63)) >> 64);
-  const u128 step_bits = u128{steps} << 64;
-  const bool r_below = whole < step_bits;  // r has the other sign than f
-  const auto r_bits = static_cast<std::uint64_t>(r_below ? step_bits - whole : whole - step_bits);
-  const int j = pf.negative ? -static_cast<int>(steps) : static_cast<int>(steps);
-  const auto& d_entry = exp2_table::kMinusOne[static_cast<std::size_t>(j + exp2_table::kSteps)];
-  const Counted<N> d{{{d_entry.low, d_entry.high}, d_entry.exp}, 1};
-  if (r_bits == 0) return settle(pf.negative, d);
-  const auto& t_entry = exp2_table::kPower[static_cast<std::size_t>(j + exp2_table::kSteps)];
-  const Counted<N> t{{{t_entry.low, t_entry.high}, t_entry.exp}, 1};
+  int j = 0;
+  bool r_below = false;  // r has the other sign than f
+  std::uint64_t r_m = pf.m;
+  int r_exp2 = pf.exp2;
+  if (pf.exp2 + 63 >= -7) {
+    const u128 whole = u128{pf.m} << (pf.exp2 + 70);
+    const auto steps = static_cast<std::uint64_t>((whole + (u128{1} << 63)) >> 64);
+    const u128 step_bits = u128{steps} << 64;
+    r_below = whole < step_bits;
+    r_m = static_cast<std::uint64_t>(r_below ? step_bits - whole : whole - step_bits);
+    r_exp2 = -70;
+    j = pf.negative ? -static_cast<int>(steps) : static_cast<int>(steps);
+  }
+  const auto index = static_cast<std::size_t>(j + exp2_table::kSteps);
+  const Counted<N> d{{{exp2_table::kMinusOne[index].low, exp2_table::kMinusOne[index].high}, exp2_table::kMinusOne[index].exp}, 1};
+  if (r_m == 0) return settle(pf.negative, d);
   const bool r_negative = pf.negative != r_below;
-  const Counted<N> a = times(Counted<N>{wide::from_u64<N>(r_bits, -70), 0}, ln2<N>());
-  const Counted<N> te = times(t, e_to_the_x_minus_one(a, r_negative));
+  const Counted<N> a = times(Counted<N>{wide::from_u64<N>(r_m, r_exp2), 0}, ln2<N>());
+  const Counted<N> e = e_to_the_x_minus_one(a, r_negative);
+  if (j == 0) return settle(pf.negative, e);
+  const Counted<N> t{{{exp2_table::kPower[index].low, exp2_table::kPower[index].high}, exp2_table::kPower[index].exp}, 1};
+  const Counted<N> te = times(t, e);
   if (!r_below) return settle(pf.negative, plus(d, te));
   return settle(pf.negative, Counted<N>{wide::sub(d.value, te.value), 4 * (std::max(d.c, te.c) + 1)});
 }
@@ -441,6 +447,18 @@ struct LogPass {
 template <std::size_t N>
 struct ExpPass {
   static std::optional<ext> run(ext f) { return two_to_the_f_minus_one_at<N>(f); }
+};
+
+// The first passes, which settle nearly every argument, have their wide
+// products and sums inlined: no calls in their series.
+template <>
+struct LogPass<2> {
+  [[gnu::flatten]] static std::optional<ext> run(ext y, ext x) { return y_log2_x_at<2>(y, x); }
+};
+
+template <>
+struct ExpPass<2> {
+  [[gnu::flatten]] static std::optional<ext> run(ext f) { return two_to_the_f_minus_one_at<2>(f); }
 };
 
 [[noreturn]] void throw_unsettled(const char* step) {
