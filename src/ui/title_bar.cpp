@@ -1,5 +1,6 @@
 #include "ui/title_bar.h"
 
+#include <dlfcn.h>
 #include <wayland-client.h>
 
 #include <QEvent>
@@ -11,6 +12,8 @@
 #include <QStyle>
 #include <QWindow>
 #include <cstring>
+#include <optional>
+#include <type_traits>
 
 namespace ui {
 
@@ -71,6 +74,78 @@ class TitleButton final : public QAbstractButton {
 // the globals are read here on a short connection of the program's own, one
 // round trip to the compositor that Qt is connected to (WAYLAND_DISPLAY).
 // Where the compositor can't be asked, the window keeps Qt's decoration.
+//
+// libwayland-client is the one that Qt's Wayland plug-in has loaded: it is
+// looked up, not linked, so that the program loads it (and libffi with it)
+// nowhere else, as on X11. Only its header's declarations are used here;
+// the calls go through the pointers below.
+namespace {
+
+struct WaylandClient {
+  decltype(&wl_display_connect) display_connect = nullptr;
+  decltype(&wl_display_disconnect) display_disconnect = nullptr;
+  decltype(&wl_display_roundtrip) display_roundtrip = nullptr;
+  decltype(&wl_proxy_marshal_flags) proxy_marshal_flags = nullptr;
+  decltype(&wl_proxy_get_version) proxy_get_version = nullptr;
+  decltype(&wl_proxy_add_listener) proxy_add_listener = nullptr;
+  decltype(&wl_proxy_destroy) proxy_destroy = nullptr;
+  const wl_interface* registry_interface = nullptr;
+
+  // The library as Qt's plug-in loaded it, or nothing where it isn't
+  // loaded.
+  static std::optional<WaylandClient> loaded(void* library) {
+    WaylandClient c;
+    const auto find = [library](auto& pointer, const char* name) {
+      pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(dlsym(library, name));
+      return pointer != nullptr;
+    };
+    if (!find(c.display_connect, "wl_display_connect") || !find(c.display_disconnect, "wl_display_disconnect") ||
+        !find(c.display_roundtrip, "wl_display_roundtrip") ||
+        !find(c.proxy_marshal_flags, "wl_proxy_marshal_flags") ||
+        !find(c.proxy_get_version, "wl_proxy_get_version") || !find(c.proxy_add_listener, "wl_proxy_add_listener") ||
+        !find(c.proxy_destroy, "wl_proxy_destroy")) {
+      return std::nullopt;
+    }
+    c.registry_interface = static_cast<const wl_interface*>(dlsym(library, "wl_registry_interface"));
+    if (c.registry_interface == nullptr) return std::nullopt;
+    return c;
+  }
+
+  // Whether the compositor announces `global`; nothing where it can't be
+  // asked.
+  std::optional<bool> announces(const char* global) const {
+    wl_display* display = display_connect(nullptr);
+    if (display == nullptr) return std::nullopt;
+    struct Search {
+      const char* global;
+      bool found;
+    } search{global, false};
+    static const wl_registry_listener listener = {
+        [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+          auto* s = static_cast<Search*>(data);
+          if (std::strcmp(interface, s->global) == 0) s->found = true;
+        },
+        [](void*, wl_registry*, uint32_t) {},
+    };
+    // wl_display_get_registry and wl_registry_add_listener, as the
+    // protocol header writes them.
+    auto* display_proxy = reinterpret_cast<wl_proxy*>(display);
+    wl_proxy* registry = proxy_marshal_flags(display_proxy, WL_DISPLAY_GET_REGISTRY, registry_interface,
+                                             proxy_get_version(display_proxy), 0, nullptr);
+    std::optional<bool> result;
+    if (registry != nullptr) {
+      proxy_add_listener(registry, reinterpret_cast<void (**)(void)>(const_cast<wl_registry_listener*>(&listener)),
+                         &search);
+      if (display_roundtrip(display) >= 0) result = search.found;
+      proxy_destroy(registry);
+    }
+    display_disconnect(display);
+    return result;
+  }
+};
+
+}  // namespace
+
 bool TitleBar::qt_draws_decoration() {
   if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return false;
   // Qt draws no decoration at all where this is set.
@@ -81,21 +156,14 @@ bool TitleBar::qt_draws_decoration() {
     // takes the descriptor from there whatever name it is given); without
     // WAYLAND_DISPLAY the compositor's name isn't known.
     if (qEnvironmentVariableIsSet("WAYLAND_SOCKET") || !qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) return false;
-    wl_display* display = wl_display_connect(nullptr);
-    if (display == nullptr) return false;
-    bool server_side = false;
-    static const wl_registry_listener listener = {
-        [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
-          if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) *static_cast<bool*>(data) = true;
-        },
-        [](void*, wl_registry*, uint32_t) {},
-    };
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &listener, &server_side);
-    const bool answered = wl_display_roundtrip(display) >= 0;
-    wl_registry_destroy(registry);
-    wl_display_disconnect(display);
-    return answered && !server_side;
+    void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr) return false;
+    std::optional<bool> server_side;
+    if (const std::optional<WaylandClient> client = WaylandClient::loaded(library)) {
+      server_side = client->announces("zxdg_decoration_manager_v1");
+    }
+    dlclose(library);
+    return server_side.has_value() && !*server_side;
   }();
   return leaves_decoration_to_clients;
 }
