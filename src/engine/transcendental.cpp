@@ -373,6 +373,9 @@ std::optional<ext> two_to_the_f_minus_one_by_series(ext f) {
 // operands' errors grow by at most 3.02 times, and the one unit of |D|'s
 // last place that the difference may be off by is below
 // |D| u <= 3.02 u of it; 4 (c + 1) bounds both.
+// A table entry, truncated (c = 1).
+Counted<2> from_table(const exp2_table::Entry& entry) { return {{{entry.low, entry.high}, entry.exp}, 1}; }
+
 template <std::size_t N>
 std::optional<ext> two_to_the_f_minus_one_by_table(ext f) {
   static_assert(N == 2, "the table holds 128 bits");
@@ -395,13 +398,13 @@ std::optional<ext> two_to_the_f_minus_one_by_table(ext f) {
     j = pf.negative ? -static_cast<int>(steps) : static_cast<int>(steps);
   }
   const auto index = static_cast<std::size_t>(j + exp2_table::kSteps);
-  const Counted<N> d{{{exp2_table::kMinusOne[index].low, exp2_table::kMinusOne[index].high}, exp2_table::kMinusOne[index].exp}, 1};
+  const Counted<N> d = from_table(exp2_table::kMinusOne[index]);
   if (r_m == 0) return settle(pf.negative, d);
   const bool r_negative = pf.negative != r_below;
   const Counted<N> a = times(Counted<N>{wide::from_u64<N>(r_m, r_exp2), 0}, ln2<N>());
   const Counted<N> e = e_to_the_x_minus_one(a, r_negative);
   if (j == 0) return settle(pf.negative, e);
-  const Counted<N> t{{{exp2_table::kPower[index].low, exp2_table::kPower[index].high}, exp2_table::kPower[index].exp}, 1};
+  const Counted<N> t = from_table(exp2_table::kPower[index]);
   const Counted<N> te = times(t, e);
   if (!r_below) return settle(pf.negative, plus(d, te));
   return settle(pf.negative, Counted<N>{wide::sub(d.value, te.value), 4 * (std::max(d.c, te.c) + 1)});

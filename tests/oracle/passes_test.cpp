@@ -13,6 +13,7 @@
 #include "engine/log_constants.h"
 #include "engine/transcendental_passes.h"
 #include "engine/xfloat.h"
+#include "oracle/ext_neighbour.h"
 #include "oracle/mpfr/mpfr_oracle.h"
 #include "tests/engine/ext_testing.h"
 
@@ -60,18 +61,6 @@ TEST(Passes, ConstantsAreTruncations) {
   for (int i = 0; i < c::kWords; ++i) EXPECT_EQ(words[i], c::kLog2E[i]) << "log2 e, word " << i;
 }
 
-// The positive normal extended values next to v, below and above.
-ext next_below(ext v) {
-  constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
-  if (v.significand() == kTop) return ext::from_fields(false, v.biased_exponent() - 1, ~std::uint64_t{0});
-  return ext::from_fields(false, v.biased_exponent(), v.significand() - 1);
-}
-ext next_above(ext v) {
-  constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
-  if (v.significand() == ~std::uint64_t{0}) return ext::from_fields(false, v.biased_exponent() + 1, kTop);
-  return ext::from_fields(false, v.biased_exponent(), v.significand() + 1);
-}
-
 // The 128-bit pass of 2^f - 1 splits f at the nearest j/64: every j, on
 // its points, halfway between two of them (where the split rounds), one
 // unit either side of those, and on both sides of 1/128, below which it
@@ -84,8 +73,8 @@ TEST(Passes, ExponentialAtItsTablePoints) {
     for (const ext base : {ext::from_integer(j) * step, ext::from_integer(j) * step + half_step}) {
       if (base.is_zero()) continue;
       arguments.push_back(base);
-      arguments.push_back(next_below(base));
-      arguments.push_back(next_above(base));
+      arguments.push_back(oracle::neighbour(base, -1));
+      arguments.push_back(oracle::neighbour(base, 1));
     }
   }
   for (const ext f : arguments) {
