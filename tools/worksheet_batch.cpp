@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include "tools/batch.h"
 #include "tools/command_line.h"
 #include "tools/fd_stream.h"
+#include "tools/output_file.h"
 
 namespace {
 
@@ -187,7 +189,9 @@ int main(int argc, char** argv) {
                "CSV output for a spreadsheet: a field that is not a number and starts with = + - @, a tab or "
                "a CR gets a leading ' so that it cannot run as a formula");
   app.add_option("-o,--output", output,
-                 "write to FILE: through a temporary file beside it, renamed to FILE when the run is complete")
+                 "write to FILE (- : standard output). A regular file is written as FILE.partial-XXXXXX beside "
+                 "it and renamed to FILE when the run is complete, keeping FILE's mode and owner; a symbolic "
+                 "link's target is written; a device or FIFO is written directly")
       ->type_name("FILE");
   app.add_option("--jobs", jobs, "rows evaluated at once, each worksheet on its own thread (default: the cores)")
       ->type_name("N")
@@ -229,30 +233,22 @@ int main(int argc, char** argv) {
   fdio::Input input(in_fd);
   std::istream in(&input);
 
-  int out_fd = 1;
-  std::string temporary;
-  if (!output.empty()) {
-    // Beside FILE, so that the rename stays on one file system.
-    const std::size_t slash = output.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : output.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? output : output.substr(slash + 1);
-    temporary = folder + "." + name + ".XXXXXX";
-    if (temporary.size() >= sizeof g_temporary) return usage_error("-o: the file name is too long");
-    out_fd = mkstemp(temporary.data());
-    if (out_fd < 0) {
-      std::cerr << "worksheet-batch: cannot write " << output << ": " << std::strerror(errno) << '\n';
-      return 2;
-    }
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(out_fd, 0666 & ~mask);
-    std::strcpy(g_temporary, temporary.c_str());
+  std::optional<output_file::Target> target;
+  try {
+    target.emplace(output.empty() ? "-" : output);
+  } catch (const std::system_error& error) {
+    std::cerr << "worksheet-batch: cannot write " << output << ": " << std::strerror(error.code().value()) << '\n';
+    return 2;
+  }
+  if (!target->temporary().empty()) {
+    if (target->temporary().size() >= sizeof g_temporary) return usage_error("-o: the file name is too long");
+    std::strcpy(g_temporary, target->temporary().c_str());
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, remove_temporary);
   }
 
   int status = 0;
   {
-    fdio::Output sink(out_fd);
+    fdio::Output sink(target->fd());
     std::ostream out(&sink);
     std::optional<ProgressLine> progress;
     long done = 0;
@@ -269,15 +265,13 @@ int main(int argc, char** argv) {
     err.flush();
     if (progress && status == 0) progress->update(done, true);
   }
-  if (!temporary.empty()) {
-    if (status == 0 && (fsync(out_fd) != 0 || close(out_fd) != 0 || rename(temporary.c_str(), output.c_str()) != 0)) {
-      std::cerr << "worksheet-batch: cannot write " << output << ": " << std::strerror(errno) << '\n';
+  if (status == 0) {
+    if (const int error = target->commit()) {
+      std::cerr << "worksheet-batch: cannot write " << output << ": " << std::strerror(error) << '\n';
       status = 2;
     }
-    if (status != 0) {
-      unlink(temporary.c_str());
-    }
-    g_temporary[0] = '\0';
   }
+  target.reset();  // a temporary file not renamed goes
+  g_temporary[0] = '\0';
   return status;
 }

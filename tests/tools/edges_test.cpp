@@ -1,0 +1,103 @@
+// Both programs at the edges where data is lost or a fault passes
+// silently: each case a small fixture made by a shell snippet in a folder
+// of its own, run through the real program, with the snippet's exact
+// standard output and the program's exact standard error. In a snippet $B
+// is worksheet-batch, $R worksheet-replay; `in.csv` holds a two-row
+// table (Address, Edit3, Edit5, Edit1) unless the snippet writes its own.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Case {
+  const char* name;
+  const char* snippet;
+  const char* out;  // the snippet's standard output
+  const char* err;  // its standard error
+};
+
+// Runs each case in a fresh folder; the snippet runs under `set -u`.
+void run_cases(const char* suite, std::initializer_list<Case> cases) {
+  const std::string folder = ::testing::TempDir() + "tools_edges." + suite + "." + std::to_string(getpid());
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/in.csv") << "Address,Edit3,Edit5,Edit1\nfirst,50,1000,4\nsecond,60,1500,2\n";
+    std::ofstream(folder + "/snippet.sh") << "set -u\n" << c.snippet << '\n';
+    const std::string command = "cd '" + folder + "' && B='" + WORKSHEET_BATCH + "' R='" + WORKSHEET_REPLAY +
+                                "' sh snippet.sh 2>stderr.txt";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    std::array<char, 4096> buffer{};
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    pclose(pipe);
+    EXPECT_EQ(out, c.out) << c.name;
+    EXPECT_EQ(slurp(folder + "/stderr.txt"), c.err) << c.name;
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(ToolsEdges, OutputFile) {
+  run_cases("output", {
+      {"-o - is standard output, no file named '-'",
+       "$B --quiet --columns Edit4 -o - in.csv; echo $?; ls",
+       "Address,\"total sq m, row 1\",reports\nfirst,200,\nsecond,120,\n0\nin.csv\nsnippet.sh\nstderr.txt\n", ""},
+      {"an existing file keeps its mode",
+       "echo old >f; chmod 600 f; $B --quiet -o f in.csv; echo $?; stat -c %a f; ls",
+       "0\n600\nf\nin.csv\nsnippet.sh\nstderr.txt\n", ""},
+      {"a new file: 0666 less the umask",
+       "umask 027; $B --quiet -o f in.csv; stat -c %a f", "640\n", ""},
+      {"a symlink is followed: the link stays, its target is written",
+       "echo old >t; ln -s t l; $B --quiet --columns Edit4 -o l in.csv; test -L l && echo link; cat t",
+       "link\nAddress,\"total sq m, row 1\",reports\nfirst,200,\nsecond,120,\n", ""},
+      {"a dangling symlink's target is made",
+       "ln -s made l; $B --quiet --columns Edit4 -o l in.csv; test -L l && cat made",
+       "Address,\"total sq m, row 1\",reports\nfirst,200,\nsecond,120,\n", ""},
+      {"a FIFO is written, not replaced",
+       "mkfifo p; timeout 10 cat p & $B --quiet --columns Edit4 -o p in.csv; wait; test -p p && echo fifo",
+       "Address,\"total sq m, row 1\",reports\nfirst,200,\nsecond,120,\nfifo\n", ""},
+      {"a path that is standard output already (as /dev/stdout) is standard output",
+       "ln -s /proc/self/fd/1 out; $B --quiet --columns Edit4 -o out in.csv | cat; test -L out && echo kept",
+       "Address,\"total sq m, row 1\",reports\nfirst,200,\nsecond,120,\nkept\n", ""},
+      {"a folder is an error",
+       "mkdir d; $B --quiet -o d in.csv; echo $?", "2\n", "worksheet-batch: cannot write d: Is a directory\n"},
+      {"an interrupted run leaves FILE as it was and removes its temporary file",
+       "echo old >f; mkfifo p; $B --quiet -o f p & exec 3>p; sleep 0.5; kill -TERM $!; wait; exec 3>&-; "
+       "cat f; ls",
+       "old\nf\nin.csv\np\nsnippet.sh\nstderr.txt\n", ""},
+      {"a killed run's temporary file says whose it is",
+       "echo old >f; mkfifo p; $B --quiet -o f p & exec 3>p; sleep 0.5; kill -KILL $!; wait; exec 3>&-; "
+       "cat f; ls | sed 's/partial-....../partial-XXXXXX/'",
+       "old\nf\nf.partial-XXXXXX\nin.csv\np\nsnippet.sh\nstderr.txt\n", ""},
+  });
+}
+
+// Root may replace any file: a device of the test's own stands for
+// /dev/null, which a faulty run would replace for the whole machine.
+TEST(ToolsEdges, OutputFileAsRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make a device or give a file another owner";
+  run_cases("root", {
+      {"a replaced file keeps its owner, group and mode",
+       "echo old >f; chown 65534:65534 f; chmod 640 f; $B --quiet -o f in.csv; stat -c '%u:%g %a' f",
+       "65534:65534 640\n", ""},
+      {"a device is written, not replaced",
+       "mknod null c 1 3; $B --quiet -o null in.csv; echo $?; test -c null && echo device", "0\ndevice\n", ""},
+  });
+}
+
+}  // namespace
