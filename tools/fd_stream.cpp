@@ -33,7 +33,10 @@ Input::int_type Input::underflow() {
       return traits_type::to_int_type(*gptr());
     }
     if (n == 0) return traits_type::eof();
-    if (errno != EINTR) throw std::system_error(errno, std::generic_category());
+    if (errno != EINTR) {
+      error_ = errno;
+      throw std::system_error(errno, std::generic_category());
+    }
   }
 }
 

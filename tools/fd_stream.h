@@ -10,7 +10,8 @@
 namespace fdio {
 
 // Reads a descriptor. A failed read throws std::system_error with its errno
-// (an interrupted read is retried). For a regular file in_avail() counts
+// (an interrupted read is retried), which error() keeps: an istream that
+// catches the throw knows only that something failed. For a regular file in_avail() counts
 // the bytes still to read, so a reader knows more is waiting without
 // asking; for a pipe or terminal it counts only what is buffered.
 class Input : public std::streambuf {
@@ -20,6 +21,7 @@ class Input : public std::streambuf {
   bool regular() const { return regular_; }
   long long size() const { return size_; }       // of a regular file
   long long consumed() const;                    // bytes taken by the reader
+  int error() const { return error_; }           // errno of a failed read (0: none)
 
  protected:
   int_type underflow() override;
@@ -31,6 +33,7 @@ class Input : public std::streambuf {
   bool regular_ = false;
   long long size_ = 0;
   long long read_ = 0;  // bytes read from the descriptor
+  int error_ = 0;
 };
 
 // Writes a descriptor through a buffer. The first failed write is kept:

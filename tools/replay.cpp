@@ -114,8 +114,11 @@ int play(std::istream& script, std::ostream& out, std::ostream& err) {
   Player player(out);
   std::string line;
   long number = 0;
-  while (std::getline(script, line)) {
+  // Once the output has failed nothing more can be shown.
+  while (out && std::getline(script, line)) {
     ++number;
+    // A UTF-8 byte-order mark, as some editors write, starts no command.
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     if (std::optional<std::string> error = player.run_line(line)) {
       out.flush();
       err << "line " << number << ": " << *error << '\n';

@@ -4,7 +4,8 @@
 // layout's texts cleared by two passes of ClearAllCells, every cell empty,
 // the decimal separator ".", and failures reported (not thrown) from then on.
 //
-// Script format, one command a line ('#' lines and blank lines ignored):
+// Script format, one command a line ('#' lines and blank lines ignored; a
+// UTF-8 byte-order mark at the start is skipped):
 //   type CELL TEXT   types TEXT at the end of CELL, one code point a keystroke
 //   set CELL TEXT    replaces CELL's whole text in one edit
 //   back CELL N      presses Backspace N times at the end of the text
@@ -58,8 +59,9 @@ class Player {
   calc::Application application_;
 };
 
-// Plays a whole script from a fresh worksheet. A script error is written to
-// `err` as "line N: MESSAGE" and gives 2; otherwise 0.
+// Plays a whole script from a fresh worksheet, or until `out` fails. A
+// script error is written to `err` as "line N: MESSAGE" and gives 2;
+// otherwise 0.
 int play(std::istream& script, std::ostream& out, std::ostream& err);
 
 }  // namespace replay

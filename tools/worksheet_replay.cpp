@@ -1,14 +1,22 @@
 // worksheet-replay: plays a script of user actions against a fresh headless
 // worksheet and prints what the window would show. See replay.h.
-#include <fstream>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 
 #include "tools/command_line.h"
+#include "tools/fd_stream.h"
 #include "tools/replay.h"
 
 namespace {
@@ -26,13 +34,16 @@ constexpr std::string_view kAbout =
     "  reset            the reset command\n"
     "  decimal C        the decimal separator becomes the one character C\n"
     "  dump             print EditN=TEXT for N = 1..71\n"
-    "Each failure the worksheet reports prints \"! MESSAGE\" when it happens.\n";
+    "Each failure the worksheet reports prints \"! MESSAGE\" when it happens.\n"
+    "A UTF-8 byte-order mark at the start of the script is skipped.\n";
 
 constexpr std::string_view kExit =
     "\n"
-    "Exit status: 0 when the whole script ran; 2 after a line on standard error\n"
-    "for wrong options, a SCRIPT that cannot be read, or a malformed script line\n"
-    "(\"line N: MESSAGE\"; nothing after it runs).\n";
+    "Exit status: 0 when the whole script ran, and when the reader of the output\n"
+    "went away (a closed pipe). 2 after a line on standard error that starts\n"
+    "with \"worksheet-replay:\": wrong options; a SCRIPT that cannot be read or is\n"
+    "a folder, or output that cannot be written (with the cause); a malformed\n"
+    "script line (\"line N: MESSAGE\"; nothing after it runs).\n";
 
 }  // namespace
 
@@ -50,13 +61,37 @@ int main(int argc, char** argv) {
     return 2;
   };
   if (const std::optional<int> done = tools::parse_command_line(app, argc, argv, usage_error)) return *done;
+  // A reader that has gone away shows as EPIPE on the write, which ends
+  // the run quietly.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  const std::string name = file == "-" ? "standard input" : file;
+  int fd = 0;
   if (file != "-") {
-    std::ifstream script(file, std::ios::binary);
-    if (!script) {
-      std::cerr << "worksheet-replay: cannot read " << file << '\n';
+    fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (fd >= 0 && fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) errno = EISDIR, fd = -1;
+    if (fd < 0) {
+      std::cerr << "worksheet-replay: cannot read " << file << ": " << std::strerror(errno) << '\n';
       return 2;
     }
-    return replay::play(script, std::cout, std::cerr);
   }
-  return replay::play(std::cin, std::cout, std::cerr);
+  fdio::Input input(fd);
+  std::istream script(&input);
+  fdio::Output output(1);
+  std::ostream out(&output);
+  std::ostringstream messages;
+  const int status = replay::play(script, out, messages);
+  out.flush();
+  if (output.error() == EPIPE) return 0;
+  if (output.error() != 0) {
+    std::cerr << "worksheet-replay: cannot write the output: " << std::strerror(output.error()) << '\n';
+    return 2;
+  }
+  if (input.error() != 0) {
+    std::cerr << "worksheet-replay: cannot read " << name << ": " << std::strerror(input.error()) << '\n';
+    return 2;
+  }
+  if (!messages.str().empty()) std::cerr << "worksheet-replay: " << messages.str();
+  return status;
 }

@@ -100,4 +100,27 @@ TEST(ToolsEdges, OutputFileAsRoot) {
   });
 }
 
+TEST(ToolsEdges, Replay) {
+  run_cases("replay", {
+      {"a write error is an error with its cause",
+       "printf 'dump\\n' | $R >/dev/full; echo $?", "2\n",
+       "worksheet-replay: cannot write the output: No space left on device\n"},
+      {"a folder as the script",
+       "mkdir d; $R d; echo $?; $R <d; echo $?", "2\n2\n",
+       "worksheet-replay: cannot read d: Is a directory\n"
+       "worksheet-replay: cannot read standard input: Is a directory\n"},
+      {"a script that cannot be read says why",
+       "$R nosuch; echo $?",
+       "2\n", "worksheet-replay: cannot read nosuch: No such file or directory\n"},
+      {"a closed pipe is quiet, with status 0",
+       "i=0; while [ $i -lt 2000 ]; do echo dump; i=$((i+1)); done >s; "
+       "{ $R s; echo $? >status; } | head -1; cat status",
+       "Edit1=\n0\n", ""},
+      {"a UTF-8 byte-order mark starts no command",
+       "printf '\\357\\273\\277set Edit9 4\\ndump\\n' | $R | grep Edit9=", "Edit9=4\n", ""},
+      {"a script error names the program",
+       "printf 'dump\\nbogus\\n' | $R >/dev/null; echo $?", "2\n", "worksheet-replay: line 2: unknown command 'bogus'\n"},
+  });
+}
+
 }  // namespace

@@ -130,7 +130,7 @@ TEST(WorksheetReplayProgram, ReadsAFileOrStandardInputAndReportsScriptErrors) {
   EXPECT_EQ(cell_line(out, 9), "42");
   std::ifstream err(script_path + ".err");
   std::string err_text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(err_text, "line 3: unknown command 'bogus'\n");
+  EXPECT_EQ(err_text, "worksheet-replay: line 3: unknown command 'bogus'\n");
 }
 
 TEST(WorksheetReplayProgram, HelpVersionAndWrongOptions) {
