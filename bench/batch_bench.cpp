@@ -36,6 +36,7 @@
 #include "catalogue/cells.h"
 #include "engine/failure.h"
 #include "tools/batch.h"
+#include "tools/layout.h"
 #include "tools/csv.h"
 
 namespace {
@@ -181,7 +182,7 @@ void BM_CsvAlone(benchmark::State& state) {
       evaluator.evaluate(fields, columns);
       std::vector<std::string> texts;
       for (const int cell : catalogue::tab_order_cells()) texts.push_back(evaluator.sheet().text(cell));
-      texts.push_back(evaluator.reports());
+      texts.push_back(batch::reports_field(evaluator.reports()));
       figures.push_back(std::move(texts));
     }
   }

@@ -69,6 +69,7 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
     const Columns columns = resolve_header(fields, header_line, options.labels);
     const std::size_t width = fields.size();
 
+    const Layout layout(fields, header_line, columns, options);
     if (!columns.labels.empty() && !options.quiet) {
       err << "label columns (they name no cell, copied unchanged):";
       for (const std::size_t column : columns.labels) {
@@ -76,7 +77,6 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
       }
       err << '\n';
     }
-    const Layout layout(fields, columns, options);
     write(layout.header(), header_line);
 
     // Each worker has a worksheet of its own. The map stops its threads

@@ -7,10 +7,12 @@ namespace batch {
 class Evaluator::Collector : public engine::Reporter {
  public:
   void report(const std::string& text) override {
-    if (!reports.empty()) reports.push_back('\n');
-    reports += text;
+    // The strings are reused from row to row.
+    if (count == reports.size()) reports.emplace_back();
+    reports[count++] = text;
   }
-  std::string reports;
+  std::vector<std::string> reports;
+  std::size_t count = 0;  // in use
 };
 
 Evaluator::Evaluator(const std::string& decimal)
@@ -20,13 +22,15 @@ Evaluator::Evaluator(const std::string& decimal)
 
 Evaluator::~Evaluator() = default;
 
-const std::string& Evaluator::reports() const { return collector_->reports; }
+std::span<const std::string> Evaluator::reports() const {
+  return std::span<const std::string>(collector_->reports).first(collector_->count);
+}
 
 void Evaluator::evaluate(const std::vector<std::string>& fields, const Columns& columns) {
   // Start-up's state copied back: what the reset command would reach
   // through two passes of ClearAllCells, without the passes.
   application_.restore_start_state();
-  collector_->reports.clear();
+  collector_->count = 0;
   for (const std::size_t column : columns.entry_order) {
     const std::string& value = fields[column];
     if (!value.empty()) application_.sheet().user_edit(columns.cell_of_column[column], value);

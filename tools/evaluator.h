@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,11 @@ class Evaluator {
 
   // Returns the worksheet to its post-start-up state and enters the
   // record's values in Tab order. The failures reported meanwhile are in
-  // reports(), one a line.
+  // reports(), in order, each as its message box shows it.
   void evaluate(const std::vector<std::string>& fields, const Columns& columns);
 
   const engine::Sheet& sheet() const { return application_.sheet(); }
-  const std::string& reports() const;
+  std::span<const std::string> reports() const;
 
  private:
   class Collector;

@@ -1,6 +1,10 @@
 #include "tools/layout.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <system_error>
 
 #include "catalogue/cells.h"
 #include "engine/cells.h"
@@ -15,7 +19,78 @@ bool formula_like(std::string_view text, std::string_view decimal) {
          !json::written_number(text, decimal);
 }
 
-Layout::Layout(const std::vector<std::string>& header, const Columns& columns, const Options& options)
+std::string reports_field(std::span<const std::string> reports) {
+  std::string out;
+  for (const std::string& report : reports) {
+    if (!out.empty()) out.push_back('\n');
+    for (const char c : report) {
+      switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out.push_back(c);
+      }
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Appends a written number (json::written_number) as JSON: a number where
+// a binary64 holds its magnitude, which is what JSON readers parse numbers
+// into; outside that range (beyond about 1.8E308, or nonzero below about
+// 2.2E-308) a string, which they keep whole.
+void append_json_figure(std::string& out, std::string_view text, std::string_view decimal) {
+  // The power of ten of the first significant digit, from the digits and
+  // the exponent; only near the ends of the range is the value parsed.
+  long first = 0;       // of the first significant digit, counting from the separator
+  bool nonzero = false;
+  long position = 0;    // of the digit at hand
+  std::size_t i = text.starts_with('-') ? 1 : 0;
+  bool fraction = false;
+  for (; i < text.size() && text[i] != 'E'; ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') {
+      fraction = true;
+      i += decimal.size() - 1;
+      continue;
+    }
+    if (!fraction) ++position;
+    else --position;
+    if (c != '0' && !nonzero) {
+      nonzero = true;
+      first = fraction ? position : position - 1;
+    }
+  }
+  long exponent = 0;
+  if (i < text.size()) {
+    const bool negative = i + 1 < text.size() && text[i + 1] == '-';
+    for (std::size_t j = i + (negative ? 2 : 1); j < text.size(); ++j) {
+      exponent = std::min(exponent * 10 + (text[j] - '0'), 100000L);
+    }
+    if (negative) exponent = -exponent;
+  }
+  const long magnitude = first + exponent;
+  if (!nonzero || (magnitude > -300 && magnitude < 300)) {
+    json::append_number(out, text, decimal);
+    return;
+  }
+  std::string number;
+  json::append_number(number, text, decimal);
+  double value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  const double size = std::fabs(value);
+  if (error == std::errc() && end == number.data() + number.size() && size >= DBL_MIN && size <= DBL_MAX) {
+    out += number;
+  } else {
+    json::append_string(out, text);
+  }
+}
+
+}  // namespace
+
+Layout::Layout(const std::vector<std::string>& header, long line, const Columns& columns, const Options& options)
     : columns_(columns), options_(options), cells_(options.cells.empty() ? tab_order_cells() : options.cells) {
   for (const std::size_t column : columns.labels) names_.push_back(header[column]);
   for (const int cell : cells_) {
@@ -26,6 +101,33 @@ Layout::Layout(const std::vector<std::string>& header, const Columns& columns, c
     std::string key;
     if (json::is_utf8(name)) json::append_string(key, name);
     keys_.push_back(std::move(key));  // empty: not UTF-8
+  }
+  if (options.format != Format::jsonl) return;
+  // A JSON reader keeps one value of a key given twice: the keys must be
+  // unique. A label column's name is the only one a user chooses.
+  const std::size_t labels = columns.labels.size();
+  for (std::size_t i = 0; i < labels; ++i) {
+    const long column = static_cast<long>(columns.labels[i] + 1);
+    const std::string shown = names_[i].empty() ? "an empty name" : "the name '" + names_[i] + "'";
+    for (std::size_t j = 0; j < i; ++j) {
+      if (names_[j] == names_[i]) {
+        throw csv::Error(line, column,
+                         "label columns " + std::to_string(columns.labels[j] + 1) + " and " +
+                             std::to_string(column) + " both have " + shown +
+                             ", but JSON keys must be unique\nname each label column differently in the header");
+      }
+    }
+    for (std::size_t k = 0; k < cells_.size(); ++k) {
+      if (names_[labels + k] == names_[i]) {
+        const int cell = cells_[k];
+        throw csv::Error(line, column,
+                         "label column " + std::to_string(column) + " has " + shown + ", which is the key of " +
+                             engine::cell_name(cell) + " (" + catalogue::cell(cell).accessible_name +
+                             ") in the output, but JSON keys must be unique\nrename the column in the header" +
+                             (options.cell_names ? ", or leave out --cell-names" : ", or give --cell-names") +
+                             ", or leave the cell out with --columns");
+      }
+    }
   }
 }
 
@@ -44,7 +146,8 @@ std::optional<std::string> Layout::row(std::string& out, const std::vector<std::
     csv::Writer writer(out, options_.delimiter, false);
     for (const std::size_t column : columns_.labels) csv_field(writer, fields[column]);
     for (const int cell : cells_) csv_field(writer, evaluator.sheet().text(cell));
-    csv_field(writer, evaluator.reports());
+    const std::span<const std::string> reports = evaluator.reports();
+    csv_field(writer, reports.empty() ? std::string() : reports_field(reports));
     writer.end();
     return std::nullopt;
   }
@@ -61,31 +164,35 @@ std::optional<std::string> Layout::row(std::string& out, const std::vector<std::
     out.resize(start);
     return "the text of \"" + names_[column] + "\" is not UTF-8, which JSON needs";
   };
+  // An empty text is null, as JSON readers take a missing value.
+  const auto append_text = [&](const std::string& text) {
+    if (text.empty()) {
+      out += "null";
+    } else {
+      json::append_string(out, text);
+    }
+  };
   for (const std::size_t column : columns_.labels) {
     if (!next_key()) return fail(key);
     if (!json::is_utf8(fields[column])) return fail(key - 1);
-    json::append_string(out, fields[column]);
+    append_text(fields[column]);
   }
   for (const int cell : cells_) {
     if (!next_key()) return fail(key);
     const std::string& text = evaluator.sheet().text(cell);
     if (json::written_number(text, options_.decimal)) {
-      json::append_number(out, text, options_.decimal);
+      append_json_figure(out, text, options_.decimal);
     } else {
       if (!json::is_utf8(text)) return fail(key - 1);
-      json::append_string(out, text);
+      append_text(text);
     }
   }
   if (!next_key()) return fail(key);
-  const std::string& reports = evaluator.reports();
-  if (!json::is_utf8(reports)) return fail(key - 1);
   out.push_back('[');
-  for (std::size_t at = 0; !reports.empty();) {
-    const std::size_t end = std::min(reports.find('\n', at), reports.size());
-    if (at > 0) out.push_back(',');
-    json::append_string(out, std::string_view(reports).substr(at, end - at));
-    if (end == reports.size()) break;
-    at = end + 1;
+  for (const std::string& report : evaluator.reports()) {
+    if (!json::is_utf8(report)) return fail(key - 1);
+    if (out.back() != '[') out.push_back(',');
+    json::append_string(out, report);
   }
   out += "]}\n";
   return std::nullopt;

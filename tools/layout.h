@@ -5,14 +5,19 @@
 // their screen-reader names (EditN with `cell_names`), and "reports". Each
 // property gives one record: its label fields unchanged, the texts the
 // window would show, and every failure the worksheet reported for it, in
-// order and as the message box shows it, one a line. JSON Lines instead:
-// one object a property with the same keys and values, a cell's text that
-// is a number as the worksheet writes numbers as a JSON number, other texts
-// as strings, and the reports as an array of strings.
+// order and as the message box shows it, one a line (reports_field). JSON
+// Lines instead: one object a property with the same keys and values, a
+// cell's text that is a number as the worksheet writes numbers as a JSON
+// number (a string where a binary64 cannot hold its magnitude), an empty
+// text as null, other texts as strings, and the reports as an array of
+// strings, one a report. The keys of JSON Lines are unique: a label column
+// that has a cell column's name, or two label columns of one name, are an
+// error before any row.
 #pragma once
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,10 +34,16 @@ namespace batch {
 // '+', '-', '@', a tab or a CR.
 bool formula_like(std::string_view text, std::string_view decimal);
 
+// The reports of a row as one CSV field: joined by line feeds, each
+// report's own line breaks and backslashes escaped as \n, \r and \\, so
+// that a line of the field is a report.
+std::string reports_field(std::span<const std::string> reports);
+
 class Layout {
  public:
-  // `columns` and `options` must outlive the layout.
-  Layout(const std::vector<std::string>& header, const Columns& columns, const Options& options);
+  // `columns` and `options` must outlive the layout. Throws csv::Error on
+  // the header's line `line` for JSON Lines keys that are not unique.
+  Layout(const std::vector<std::string>& header, long line, const Columns& columns, const Options& options);
 
   // The CSV header record; empty for JSON Lines, which has none.
   std::string header() const;

@@ -48,7 +48,8 @@ constexpr std::string_view kAbout =
     "are entered in the window's Tab order, each as one edit of the whole text.\n"
     "The output has the label columns, then the 71 cells in Tab order (or those\n"
     "of --columns), then \"reports\": every failure the worksheet reported for\n"
-    "the row, as its message box shows it, one a line.\n"
+    "the row, as its message box shows it, one a line (a report's own line\n"
+    "breaks and backslashes written \\n, \\r and \\\\).\n"
     "\n"
     "Input is RFC 4180 CSV: quoted fields may hold the delimiter, doubled quotes\n"
     "and line breaks; lines end with LF, CRLF or a lone CR; a UTF-8 byte-order\n"
@@ -175,8 +176,7 @@ int main(int argc, char** argv) {
                  "the column of this header name is a label column, even where the name comes close to a "
                  "cell's (repeatable)")
       ->type_name("NAME")
-      ->take_all()
-      ->expected(1)
+      ->allow_extra_args(false)  // one NAME an occurrence: a FILE after it stays the FILE
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("--columns", columns,
                  "output only these cells, in this order: names as in the header, or EditN, separated by "

@@ -525,7 +525,8 @@ TEST(WorksheetBatch, AgreesWithReplayInCsvAndJsonLinesForEveryJobCount) {
             if (line[value] == '"') {
               texts.push_back(line.substr(value + 1, line.find('"', value + 1) - value - 1));
             } else {
-              texts.push_back(line.substr(value, line.find_first_of(",}", value) - value));
+              const std::string number = line.substr(value, line.find_first_of(",}", value) - value);
+              texts.push_back(number == "null" ? "" : number);  // an empty text
             }
           }
           const std::size_t reports = line.find("\"reports\":[") + 11;

@@ -100,6 +100,41 @@ TEST(ToolsEdges, OutputFileAsRoot) {
   });
 }
 
+TEST(ToolsEdges, JsonLinesKeepEveryValue) {
+  run_cases("jsonl", {
+      {"a label with a cell's key",
+       "$B --format jsonl --cell-names --label Edit3 in.csv; echo $?; "
+       "printf 'Loan Amount,Edit3\\nx,5\\n' | $B --format jsonl --label 'loan amount'",
+       "2\n",
+       "worksheet-batch: line 1, column 2: label column 2 has the name 'Edit3', which is the key of Edit3 "
+       "(sq m./unit, row 1) in the output, but JSON keys must be unique\n"
+       "worksheet-batch: rename the column in the header, or leave out --cell-names, or leave the cell out with "
+       "--columns\n"
+       "worksheet-batch: line 1, column 1: label column 1 has the name 'Loan Amount', which is the key of Edit63 "
+       "(Loan Amount) in the output, but JSON keys must be unique\n"
+       "worksheet-batch: rename the column in the header, or give --cell-names, or leave the cell out with "
+       "--columns\n"},
+      {"two labels of one name, or both empty",
+       "printf 'A,A,Edit3\\nx,y,5\\n' | $B --format jsonl; printf ',,Edit3\\nx,y,5\\n' | $B --format jsonl",
+       "",
+       "worksheet-batch: line 1, column 2: label columns 1 and 2 both have the name 'A', but JSON keys must be "
+       "unique\nworksheet-batch: name each label column differently in the header\n"
+       "worksheet-batch: line 1, column 2: label columns 1 and 2 both have an empty name, but JSON keys must be "
+       "unique\nworksheet-batch: name each label column differently in the header\n"},
+      {"empty texts are null; figures beyond binary64 are strings",
+       "printf 'Edit3,Note\\n1E600,\\n1E-400,x\\n-1.5E308,\\n2E-308,\\n' | $B --quiet --format jsonl --columns Edit3",
+       "{\"Note\":null,\"sq m./unit, row 1\":\"1E600\",\"reports\":[]}\n"
+       "{\"Note\":\"x\",\"sq m./unit, row 1\":\"1E-400\",\"reports\":[]}\n"
+       "{\"Note\":null,\"sq m./unit, row 1\":-1.5E308,\"reports\":[]}\n"
+       "{\"Note\":null,\"sq m./unit, row 1\":\"2E-308\",\"reports\":[]}\n", ""},
+      {"a report holding a line break is one entry; in CSV its line breaks are escaped",
+       "printf 'Edit1\\n\"a\\nb\\\\\\\\\"\\n' >l.csv; $B --format jsonl --columns Edit15 l.csv; "
+       "$B --columns Edit15 l.csv",
+       "{\"no. of units, row TOTAL\":null,\"reports\":[\"'a\\nb\\\\\\\\' is not a valid floating point value.\"]}\n"
+       "\"no. of units, row TOTAL\",reports\n,'a\\nb\\\\\\\\' is not a valid floating point value.\n", ""},
+  });
+}
+
 TEST(ToolsEdges, Replay) {
   run_cases("replay", {
       {"a write error is an error with its cause",
