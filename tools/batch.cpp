@@ -66,12 +66,12 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
   try {
     if (!reader.read(fields)) throw csv::Error(1, 0, "no header: the input holds no row");
     const long header_line = reader.record_line();
-    const Columns columns = resolve_header(fields, header_line, options.labels);
+    const Columns columns = resolve_header(fields, header_line, options.labels, options.strict, options.delimiter);
     const std::size_t width = fields.size();
 
     const Layout layout(fields, header_line, columns, options);
-    if (!columns.labels.empty() && !options.quiet) {
-      err << "label columns (they name no cell, copied unchanged):";
+    if (!columns.labels.empty()) {
+      err << "worksheet-batch: label columns (they name no cell, copied unchanged):";
       for (const std::size_t column : columns.labels) {
         err << (column == columns.labels.front() ? " " : ", ") << column + 1 << " '" << fields[column] << "'";
       }

@@ -42,15 +42,15 @@ struct Options {
   std::vector<int> cells;     // the cells to output, in this order; empty: all 71 in Tab order
   Format format = Format::csv;
   bool spreadsheet_safe = false;  // CSV: a text a spreadsheet would run as a formula gets a leading '
-  bool quiet = false;         // no line about the label columns
+  bool strict = false;        // a label column not declared in `labels` is an error
   unsigned jobs = 1;          // worksheets evaluating rows at once, each on its own thread
   // Called after rows are written, with the number written so far.
   std::function<void(long rows)> progress;
 };
 
 // Reads properties from `in` and writes their figures to `out`. The label
-// columns are listed on `err` in one line when there are any (unless
-// quiet). Returns 0, or 2 after an error (its line on `err`). When `out`
+// columns are listed on `err` in one line when there are any, so that a
+// column meant for a cell that names none is seen. Returns 0, or 2 after an error (its line on `err`). When `out`
 // writes through an fdio::Output, a failed write names its cause, and a
 // closed pipe ends the run with 0.
 int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& options);

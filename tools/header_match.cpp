@@ -171,7 +171,39 @@ std::vector<int> cells_listed(const std::string& list) {
   return cells;
 }
 
-Columns resolve_header(const std::vector<std::string>& header, long line, const std::vector<std::string>& labels) {
+namespace {
+
+// For a header in which no column names a cell: the delimiter under which
+// most of its fields would, and how many; 0 when none would.
+std::pair<char, std::size_t> likely_delimiter(const std::vector<std::string>& header, char delimiter) {
+  std::pair<char, std::size_t> best{0, 0};
+  for (const char candidate : {';', '\t', ',', '|', ':'}) {
+    if (candidate == delimiter) continue;
+    std::size_t named = 0;
+    for (const std::string& field : header) {
+      if (field.find(candidate) == std::string::npos) continue;
+      for (std::size_t at = 0;;) {
+        const std::size_t end = std::min(field.find(candidate, at), field.size());
+        named += cell_named(std::string_view(field).substr(at, end - at)) != 0;
+        if (end == field.size()) break;
+        at = end + 1;
+      }
+    }
+    if (named > best.second) best = {candidate, named};
+  }
+  return best;
+}
+
+// A delimiter as a message shows it, and as the command line takes it.
+std::string shown(char delimiter) { return delimiter == '\t' ? "a tab" : "'" + std::string(1, delimiter) + "'"; }
+std::string delimiter_option(char delimiter) {
+  return delimiter == '\t' ? "--delimiter $'\\t'" : "--delimiter '" + std::string(1, delimiter) + "'";
+}
+
+}  // namespace
+
+Columns resolve_header(const std::vector<std::string>& header, long line, const std::vector<std::string>& labels,
+                       bool strict, char delimiter) {
   Columns columns;
   std::vector<std::string> declared;
   for (const std::string& label : labels) declared.push_back(folded(label));
@@ -201,6 +233,14 @@ Columns resolve_header(const std::vector<std::string>& header, long line, const 
                                header[column] + "'");
         }
       }
+      if (strict && !label) {
+        throw csv::Error(line, number,
+                         "'" + header[column] +
+                             "' names no cell, and with --strict a label column is declared with --label\n"
+                             "if it is a label column, say --label '" + header[column] +
+                             "'; if it is meant for a cell, name the cell as a header may (Edit3, "
+                             "'sq m./unit, row 1')");
+      }
       columns.labels.push_back(column);
       continue;
     }
@@ -221,6 +261,19 @@ Columns resolve_header(const std::vector<std::string>& header, long line, const 
     if (const std::size_t column = column_of_cell[static_cast<std::size_t>(cell)]) {
       columns.entry_order.push_back(column - 1);
     }
+  }
+  if (columns.entry_order.empty()) {
+    // Most often a file whose delimiter is another: its header is one
+    // label column, and every figure would be empty.
+    const std::string read = std::to_string(header.size()) + (header.size() == 1 ? " column" : " columns");
+    const auto [other, named] = likely_delimiter(header, delimiter);
+    throw csv::Error(line, 0,
+                     "no column of the header names a cell (" + read + " read with " +
+                         shown(delimiter) + " as the delimiter), so no value would be entered\n" +
+                         (named > 0 ? "with " + delimiter_option(other) + ", " + std::to_string(named) +
+                                          (named == 1 ? " column names a cell" : " columns name cells")
+                                    : std::string("if the file uses another delimiter, say so with --delimiter; a "
+                                                  "column names a cell as Edit3 or 'sq m./unit, row 1'")));
   }
   return columns;
 }

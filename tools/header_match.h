@@ -50,10 +50,13 @@ struct Columns {
   std::vector<std::size_t> entry_order;  // the cell columns, in Tab order of their cells
 };
 
-// Resolves a header; throws csv::Error (on line `line`) for a cell named
-// twice, a read-only cell, a near miss of a cell's name, a label column
-// named "reports", or a declared label that names no column.
+// Resolves a header read with `delimiter`; throws csv::Error (on line
+// `line`) for a cell named twice, a read-only cell, a near miss of a
+// cell's name, a label column named "reports", a declared label that names
+// no column, a header in which no column names a cell (with the delimiter
+// under which columns would), and with `strict` a label column not
+// declared in `labels`.
 Columns resolve_header(const std::vector<std::string>& header, long line,
-                       const std::vector<std::string>& labels = {});
+                       const std::vector<std::string>& labels = {}, bool strict = false, char delimiter = ',');
 
 }  // namespace batch

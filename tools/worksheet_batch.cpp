@@ -41,8 +41,9 @@ constexpr std::string_view kAbout =
     "\"Loan Amount\"), in any case, with blanks around it ignored and each run of\n"
     "blanks inside it (spaces, tabs, no-break spaces) read as one space. A column\n"
     "that names no cell is a label column (an address, a link): it is copied to\n"
-    "the output unchanged, and standard error gets one line that lists the label\n"
-    "columns. A header that comes close to a cell's name (Edit 3, Loan Amout) is\n"
+    "the output unchanged, and standard error always gets one line that lists the\n"
+    "label columns. A header in which no column names a cell is an error (is the\n"
+    "--delimiter right?). A header that comes close to a cell's name (Edit 3, Loan Amout) is\n"
     "an error that says which cell it may mean; --label declares it a label.\n"
     "Each later row is one property on a fresh worksheet: its non-empty values\n"
     "are entered in the window's Tab order, each as one edit of the whole text.\n"
@@ -196,7 +197,10 @@ int main(int argc, char** argv) {
   app.add_option("--jobs", jobs, "rows evaluated at once, each worksheet on its own thread (default: the cores)")
       ->type_name("N")
       ->check(CLI::Range(1, 256));
-  app.add_flag("--quiet", options.quiet, "no line about the label columns on standard error");
+  bool quiet = false;
+  app.add_flag("--quiet", quiet, "no progress line on a terminal (the list of label columns is always shown)");
+  app.add_flag("--strict", options.strict,
+               "a column that names no cell is an error unless --label declares it a label column");
   app.add_option("FILE", file, "the table (default: standard input)");
   app.get_formatter()->column_width(24);
 
@@ -252,7 +256,12 @@ int main(int argc, char** argv) {
     std::ostream out(&sink);
     std::optional<ProgressLine> progress;
     long done = 0;
-    if (isatty(2) && input.regular()) {
+    // Never where the output goes to the same terminal: the line would be
+    // left amid the rows.
+    struct stat out_status {}, err_status {};
+    const bool shared = isatty(target->fd()) && fstat(target->fd(), &out_status) == 0 &&
+                        fstat(2, &err_status) == 0 && out_status.st_rdev == err_status.st_rdev;
+    if (!quiet && isatty(2) && !shared && input.regular()) {
       progress.emplace(input);
       options.progress = [&](long rows) {
         done = rows;

@@ -420,7 +420,10 @@ TEST_F(WorksheetBatchFile, EveryJobCountGivesTheSameBytesInInputOrder) {
     const Outcome run = run_program(std::string(jobs) + " --quiet " + bad);
     EXPECT_EQ(run.status, 2) << jobs;
     EXPECT_TRUE(run.out == one.out) << jobs;
-    EXPECT_EQ(run.err, "worksheet-batch: line 702: 2 fields, but the header has 40\n") << jobs;
+    EXPECT_EQ(run.err,
+              "worksheet-batch: label columns (they name no cell, copied unchanged): 3 'Address'\n"
+              "worksheet-batch: line 702: 2 fields, but the header has 40\n")
+        << jobs;
   }
   std::remove(bad.c_str());
 }
@@ -436,7 +439,8 @@ TEST_F(WorksheetBatchFile, ClosedPipeEndsTheRunQuietly) {
                                 err_path + "; echo $? >" + status_path + "; } | head -c 20 >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(slurp(status_path), "0\n") << jobs;
-    EXPECT_EQ(slurp(err_path), "") << jobs;
+    EXPECT_EQ(slurp(err_path), "worksheet-batch: label columns (they name no cell, copied unchanged): 3 'Address'\n")
+        << jobs;
     std::remove(err_path.c_str());
   }
   std::remove(status_path.c_str());
@@ -465,20 +469,20 @@ TEST_F(WorksheetBatchFile, OutputFileAppearsOnlyWhenTheRunIsComplete) {
   std::filesystem::remove_all(folder);
 }
 
-TEST_F(WorksheetBatchFile, ProgressLineOnlyOnATerminal) {
-  // Piped, the error stream holds no progress (the fixtures hold its exact
-  // bytes); on a terminal it shows rows, percentage and rate.
+// What a terminal shows of a run whose standard error is that terminal
+// (and standard output, with `both`), until the run ends.
+std::string on_terminal(const std::string& arguments, bool both) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "(no terminal)";
   const std::string terminal = ptsname(master);
-  const std::string command = std::string(WORKSHEET_BATCH) + " --quiet " + *path_ + " >/dev/null 2>" + terminal;
+  const std::string command = std::string(WORKSHEET_BATCH) + " " + arguments + (both ? " >" : " >/dev/null 2>") +
+                              terminal + (both ? " 2>&1" : "") + "; echo $? >" + terminal;
   FILE* shell = popen(command.c_str(), "r");
-  ASSERT_NE(shell, nullptr);
+  if (shell == nullptr) return "(no shell)";
   std::string shown;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (shown.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+  // The status echoed last ends what there is to read.
+  while (!(shown.ends_with("0\r\n") || shown.ends_with("2\r\n")) && std::chrono::steady_clock::now() < deadline) {
     pollfd ready{master, POLLIN, 0};
     if (poll(&ready, 1, 100) <= 0) continue;
     std::array<char, 4096> buffer{};
@@ -486,10 +490,27 @@ TEST_F(WorksheetBatchFile, ProgressLineOnlyOnATerminal) {
     if (n <= 0) break;
     shown.append(buffer.data(), static_cast<std::size_t>(n));
   }
-  EXPECT_EQ(WEXITSTATUS(pclose(shell)), 0);
+  pclose(shell);
   close(master);
+  return shown;
+}
+
+TEST_F(WorksheetBatchFile, ProgressLineOnlyOnATerminal) {
+  // Piped, the error stream holds no progress (the fixtures hold its exact
+  // bytes); on a terminal it shows rows, percentage and rate, and is
+  // ended by a line break.
+  const std::string shown = on_terminal(*path_, false);
   EXPECT_NE(shown.find("\r700 rows, 100 %, "), std::string::npos) << shown;
-  EXPECT_NE(shown.find(" rows/s"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" rows/s \r\n"), std::string::npos) << shown;
+  EXPECT_EQ(on_terminal("--quiet " + *path_, false).find(" rows/s"), std::string::npos);
+}
+
+TEST_F(WorksheetBatchFile, NoProgressInOutputThatSharesTheTerminal) {
+  // Output and progress on one terminal: the progress would be left
+  // amid the rows, so none is drawn.
+  const std::string shown = on_terminal("--columns Edit4 " + *path_, true);
+  EXPECT_NE(shown.find("Address,\"total sq m, row 1\",reports"), std::string::npos) << shown.substr(0, 200);
+  EXPECT_EQ(shown.find(" rows/s"), std::string::npos);
 }
 
 TEST(WorksheetBatch, AgreesWithReplayInCsvAndJsonLinesForEveryJobCount) {

@@ -3,7 +3,7 @@
 // of its own, run through the real program, with the snippet's exact
 // standard output and the program's exact standard error. In a snippet $B
 // is worksheet-batch, $R worksheet-replay; `in.csv` holds a two-row
-// table (Address, Edit3, Edit5, Edit1) unless the snippet writes its own.
+// table (Edit3, Edit5, Edit1) unless the snippet writes its own.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -36,7 +36,7 @@ void run_cases(const char* suite, std::initializer_list<Case> cases) {
   for (const Case& c : cases) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/in.csv") << "Address,Edit3,Edit5,Edit1\nfirst,50,1000,4\nsecond,60,1500,2\n";
+    std::ofstream(folder + "/in.csv") << "Edit3,Edit5,Edit1\n50,1000,4\n60,1500,2\n";
     std::ofstream(folder + "/snippet.sh") << "set -u\n" << c.snippet << '\n';
     const std::string command = "cd '" + folder + "' && B='" + WORKSHEET_BATCH + "' R='" + WORKSHEET_REPLAY +
                                 "' sh snippet.sh 2>stderr.txt";
@@ -56,7 +56,7 @@ TEST(ToolsEdges, OutputFile) {
   run_cases("output", {
       {"-o - is standard output, no file named '-'",
        "$B --quiet --columns Edit4 -o - in.csv; echo $?; ls",
-       "Address,\"total sq m, row 1\",reports\nfirst,200,\nsecond,120,\n0\nin.csv\nsnippet.sh\nstderr.txt\n", ""},
+       "\"total sq m, row 1\",reports\n200,\n120,\n0\nin.csv\nsnippet.sh\nstderr.txt\n", ""},
       {"an existing file keeps its mode",
        "echo old >f; chmod 600 f; $B --quiet -o f in.csv; echo $?; stat -c %a f; ls",
        "0\n600\nf\nin.csv\nsnippet.sh\nstderr.txt\n", ""},
@@ -64,16 +64,16 @@ TEST(ToolsEdges, OutputFile) {
        "umask 027; $B --quiet -o f in.csv; stat -c %a f", "640\n", ""},
       {"a symlink is followed: the link stays, its target is written",
        "echo old >t; ln -s t l; $B --quiet --columns Edit4 -o l in.csv; test -L l && echo link; cat t",
-       "link\nAddress,\"total sq m, row 1\",reports\nfirst,200,\nsecond,120,\n", ""},
+       "link\n\"total sq m, row 1\",reports\n200,\n120,\n", ""},
       {"a dangling symlink's target is made",
        "ln -s made l; $B --quiet --columns Edit4 -o l in.csv; test -L l && cat made",
-       "Address,\"total sq m, row 1\",reports\nfirst,200,\nsecond,120,\n", ""},
+       "\"total sq m, row 1\",reports\n200,\n120,\n", ""},
       {"a FIFO is written, not replaced",
        "mkfifo p; timeout 10 cat p & $B --quiet --columns Edit4 -o p in.csv; wait; test -p p && echo fifo",
-       "Address,\"total sq m, row 1\",reports\nfirst,200,\nsecond,120,\nfifo\n", ""},
+       "\"total sq m, row 1\",reports\n200,\n120,\nfifo\n", ""},
       {"a path that is standard output already (as /dev/stdout) is standard output",
        "ln -s /proc/self/fd/1 out; $B --quiet --columns Edit4 -o out in.csv | cat; test -L out && echo kept",
-       "Address,\"total sq m, row 1\",reports\nfirst,200,\nsecond,120,\nkept\n", ""},
+       "\"total sq m, row 1\",reports\n200,\n120,\nkept\n", ""},
       {"a folder is an error",
        "mkdir d; $B --quiet -o d in.csv; echo $?", "2\n", "worksheet-batch: cannot write d: Is a directory\n"},
       {"an interrupted run leaves FILE as it was and removes its temporary file",
@@ -103,7 +103,7 @@ TEST(ToolsEdges, OutputFileAsRoot) {
 TEST(ToolsEdges, JsonLinesKeepEveryValue) {
   run_cases("jsonl", {
       {"a label with a cell's key",
-       "$B --format jsonl --cell-names --label Edit3 in.csv; echo $?; "
+       "printf 'Address,Edit3,Edit5\\nx,5,6\\n' | $B --format jsonl --cell-names --label Edit3; echo $?; "
        "printf 'Loan Amount,Edit3\\nx,5\\n' | $B --format jsonl --label 'loan amount'",
        "2\n",
        "worksheet-batch: line 1, column 2: label column 2 has the name 'Edit3', which is the key of Edit3 "
@@ -126,12 +126,45 @@ TEST(ToolsEdges, JsonLinesKeepEveryValue) {
        "{\"Note\":null,\"sq m./unit, row 1\":\"1E600\",\"reports\":[]}\n"
        "{\"Note\":\"x\",\"sq m./unit, row 1\":\"1E-400\",\"reports\":[]}\n"
        "{\"Note\":null,\"sq m./unit, row 1\":-1.5E308,\"reports\":[]}\n"
-       "{\"Note\":null,\"sq m./unit, row 1\":\"2E-308\",\"reports\":[]}\n", ""},
+       "{\"Note\":null,\"sq m./unit, row 1\":\"2E-308\",\"reports\":[]}\n",
+       "worksheet-batch: label columns (they name no cell, copied unchanged): 2 'Note'\n"},
       {"a report holding a line break is one entry; in CSV its line breaks are escaped",
        "printf 'Edit1\\n\"a\\nb\\\\\\\\\"\\n' >l.csv; $B --format jsonl --columns Edit15 l.csv; "
        "$B --columns Edit15 l.csv",
        "{\"no. of units, row TOTAL\":null,\"reports\":[\"'a\\nb\\\\\\\\' is not a valid floating point value.\"]}\n"
        "\"no. of units, row TOTAL\",reports\n,'a\\nb\\\\\\\\' is not a valid floating point value.\n", ""},
+  });
+}
+
+TEST(ToolsEdges, Headers) {
+  run_cases("headers", {
+      {"--label NAME leaves the FILE after it the FILE",
+       "printf 'A,Edit3\\nx,5\\n' >s.csv; $B --label A --columns Edit3 s.csv </dev/null",
+       "A,\"sq m./unit, row 1\",reports\nx,5,\n",
+       "worksheet-batch: label columns (they name no cell, copied unchanged): 1 'A'\n"},
+      {"a wrong delimiter: no column names a cell",
+       "printf 'Edit3;Edit5;Edit1\\n50;1000;4\\n' >s.csv; $B --quiet s.csv; echo $?; "
+       "printf 'Edit3\\tEdit5\\n50\\t1000\\n' | $B; printf 'Deposit (EUR),Loan term\\n1,2\\n' | $B",
+       "2\n",
+       "worksheet-batch: line 1: no column of the header names a cell (1 column read with ',' as the delimiter), "
+       "so no value would be entered\nworksheet-batch: with --delimiter ';', 3 columns name cells\n"
+       "worksheet-batch: line 1: no column of the header names a cell (1 column read with ',' as the delimiter), "
+       "so no value would be entered\nworksheet-batch: with --delimiter $'\\t', 2 columns name cells\n"
+       "worksheet-batch: line 1: no column of the header names a cell (2 columns read with ',' as the delimiter), "
+       "so no value would be entered\nworksheet-batch: if the file uses another delimiter, say so with "
+       "--delimiter; a column names a cell as Edit3 or 'sq m./unit, row 1'\n"},
+      {"the label columns are listed, --quiet or not",
+       "printf 'Deposit (EUR),Edit3,Loan term\\n1,2,3\\n' | $B --quiet --columns Edit3",
+       "Deposit (EUR),Loan term,\"sq m./unit, row 1\",reports\n1,3,2,\n",
+       "worksheet-batch: label columns (they name no cell, copied unchanged): 1 'Deposit (EUR)', 3 'Loan term'\n"},
+      {"--strict: an undeclared label column is an error",
+       "printf 'Deposit (EUR),Edit3,Note\\n1,2,3\\n' >s.csv; $B --strict --label Note s.csv; echo $?; "
+       "$B --strict --label Note --label 'Deposit (EUR)' --columns Edit3 s.csv",
+       "2\nDeposit (EUR),Note,\"sq m./unit, row 1\",reports\n1,3,2,\n",
+       "worksheet-batch: line 1, column 1: 'Deposit (EUR)' names no cell, and with --strict a label column is "
+       "declared with --label\nworksheet-batch: if it is a label column, say --label 'Deposit (EUR)'; if it is "
+       "meant for a cell, name the cell as a header may (Edit3, 'sq m./unit, row 1')\n"
+       "worksheet-batch: label columns (they name no cell, copied unchanged): 1 'Deposit (EUR)', 3 'Note'\n"},
   });
 }
 
