@@ -12,6 +12,7 @@
 #include "tools/csv.h"
 #include "tools/fd_stream.h"
 #include "tools/layout.h"
+#include "tools/message.h"
 #include "tools/ordered_map.h"
 
 namespace batch {
@@ -25,19 +26,49 @@ struct Chunk {
   std::size_t count = 0;    // rows in use (the vectors are reused)
   std::string out;          // their records
   std::optional<csv::Error> error;  // stops the run after `out`
+  std::vector<csv::Error> skipped;  // bad rows gone past, in input order
+  std::size_t unwritten = 0;        // of the rows in use: those skipped in evaluation
 };
 
 constexpr std::size_t kChunkRows = 64;
 
-void evaluate_chunk(Chunk& chunk, Evaluator& evaluator, const Layout& layout, const Columns& columns) {
+void evaluate_chunk(Chunk& chunk, Evaluator& evaluator, const Layout& layout, const Columns& columns, bool skip) {
   chunk.out.clear();
+  chunk.unwritten = 0;
   for (std::size_t i = 0; i < chunk.count; ++i) {
     evaluator.evaluate(chunk.rows[i], columns);
     if (std::optional<std::string> error = layout.row(chunk.out, chunk.rows[i], evaluator)) {
+      if (skip) {
+        chunk.skipped.emplace_back(chunk.lines[i], 0, *error);
+        ++chunk.unwritten;
+        continue;
+      }
       chunk.error.emplace(chunk.lines[i], 0, *error);
       return;
     }
   }
+  // Those met in reading come first; all in line order.
+  std::stable_sort(chunk.skipped.begin(), chunk.skipped.end(),
+                   [](const csv::Error& a, const csv::Error& b) { return a.line() < b.line(); });
+}
+
+// What makes a record a bad row, apart from malformed CSV: a field count
+// other than the header's, or bytes that are not text.
+std::optional<csv::Error> bad_row(const std::vector<std::string>& row, std::size_t width, long line,
+                                  const std::string& encoding) {
+  if (row.size() != width) {
+    return csv::Error(line, 0,
+                      std::to_string(row.size()) + (row.size() == 1 ? " field" : " fields") +
+                          ", but the header has " + std::to_string(width));
+  }
+  for (std::size_t column = 0; column < row.size(); ++column) {
+    if (const std::optional<std::string> problem = not_text(row[column], encoding)) {
+      return csv::Error(line, static_cast<long>(column + 1),
+                        *problem + (encoding.empty() ? "; for a file in another encoding say --encoding, as --encoding cp1252"
+                                                     : ""));
+    }
+  }
+  return std::nullopt;
 }
 
 // The cause of the output's first failed write, when it is known (0: not).
@@ -51,13 +82,46 @@ struct WriteFailure {
   long line;
 };
 
+// "worksheet-batch: line N[, column C]: MESSAGE", a line of its own for
+// each line of the message; the input's texts in it shown as text.
+void print(std::ostream& err, const csv::Error& error) {
+  err << "worksheet-batch: line " << error.line();
+  if (error.column() > 0) err << ", column " << error.column();
+  const std::string& message = error.message();
+  std::size_t at = 0;
+  for (std::size_t end; (end = message.find('\n', at)) != std::string::npos; at = end + 1) {
+    err << ": " << tools::shown(message.substr(at, end - at)) << "\nworksheet-batch";
+  }
+  err << ": " << tools::shown(message.substr(at)) << '\n';
+}
+
 }  // namespace
 
-int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& options) {
-  csv::Reader reader(in, options.delimiter);
+std::optional<std::string> not_text(std::string_view text, const std::string& encoding) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {  // most fields hold nothing else
+      ++i;
+      continue;
+    }
+    const std::size_t length = tools::utf8_length(text, i);
+    if (length == 0) {
+      if (!encoding.empty()) return "bytes that are not " + encoding + " text";
+      return "bytes that are not UTF-8 (" + std::string(text.substr(i, std::min<std::size_t>(4, text.size() - i))) + ")";
+    }
+    i += length;
+  }
+  return std::nullopt;
+}
+
+int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& options, Outcome* outcome) {
+  Outcome own_outcome;
+  Outcome& result = outcome != nullptr ? *outcome : own_outcome;
+  result = {};
+  csv::Reader reader(in, options.delimiter, options.max_field);
   std::streambuf& sink = *out.rdbuf();
   std::vector<std::string> fields;
-  long written = 0;
+  const bool skip = options.on_bad_row == BadRow::skip;
+  bool rows_begun = false;  // the output's header is written
   const auto write = [&](const std::string& text, long line) {
     if (sink.sputn(text.data(), static_cast<std::streamsize>(text.size())) != static_cast<std::streamsize>(text.size())) {
       throw WriteFailure{line};
@@ -66,6 +130,14 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
   try {
     if (!reader.read(fields)) throw csv::Error(1, 0, "no header: the input holds no row");
     const long header_line = reader.record_line();
+    for (std::size_t column = 0; column < fields.size(); ++column) {
+      if (const std::optional<std::string> problem = not_text(fields[column], options.encoding)) {
+        throw csv::Error(header_line, static_cast<long>(column + 1),
+                         "the header holds " + *problem + "; is the file a CSV table" +
+                             (options.encoding.empty() ? "? For another encoding say --encoding, as --encoding cp1252"
+                                                       : "?"));
+      }
+    }
     const Columns columns = resolve_header(fields, header_line, options.labels, options.strict, options.delimiter);
     const std::size_t width = fields.size();
 
@@ -73,17 +145,21 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
     if (!columns.labels.empty()) {
       err << "worksheet-batch: label columns (they name no cell, copied unchanged):";
       for (const std::size_t column : columns.labels) {
-        err << (column == columns.labels.front() ? " " : ", ") << column + 1 << " '" << fields[column] << "'";
+        err << (column == columns.labels.front() ? " " : ", ") << column + 1 << " '" << tools::shown(fields[column])
+            << "'";
       }
       err << '\n';
     }
     write(layout.header(), header_line);
+    rows_begun = true;
 
     // Each worker has a worksheet of its own. The map stops its threads
     // before the layout and the columns they use go.
     OrderedMap<Chunk> map(std::max(1u, options.jobs), [&]() -> OrderedMap<Chunk>::Worker {
       auto evaluator = std::make_shared<Evaluator>(options.decimal);
-      return [evaluator, &layout, &columns](Chunk& chunk) { evaluate_chunk(chunk, *evaluator, layout, columns); };
+      return [evaluator, &layout, &columns, skip](Chunk& chunk) {
+        evaluate_chunk(chunk, *evaluator, layout, columns, skip);
+      };
     });
     const std::size_t chunk_rows = map.threaded() ? kChunkRows : 1;
 
@@ -97,8 +173,10 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
           sink.pubsync();
           throw *chunk.error;
         }
-        written += static_cast<long>(chunk.count);
-        if (options.progress) options.progress(written);
+        for (const csv::Error& error : chunk.skipped) print(err, error);
+        result.skipped += static_cast<long>(chunk.skipped.size());
+        result.written += static_cast<long>(chunk.count - chunk.unwritten);
+        if (options.progress) options.progress(result.written);
       });
     };
 
@@ -107,6 +185,7 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
       std::unique_ptr<Chunk> chunk = map.spare();
       chunk->count = 0;
       chunk->error.reset();
+      chunk->skipped.clear();
       bool more = true;
       try {
         // A chunk ends early when no further input is waiting, so that a
@@ -114,17 +193,25 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
         while (chunk->count < chunk_rows) {
           if (chunk->rows.size() <= chunk->count) chunk->rows.emplace_back();
           std::vector<std::string>& row = chunk->rows[chunk->count];
-          if (!reader.read(row)) {
-            more = false;
-            break;
+          std::optional<csv::Error> bad;
+          try {
+            if (!reader.read(row)) {
+              more = false;
+              break;
+            }
+            bad = bad_row(row, width, reader.record_line(), options.encoding);
+          } catch (const csv::Error& error) {
+            if (!skip) throw;
+            bad = error;
+            reader.skip_line();
           }
-          if (row.size() != width) {
-            throw csv::Error(reader.record_line(), 0,
-                             std::to_string(row.size()) + (row.size() == 1 ? " field" : " fields") +
-                                 ", but the header has " + std::to_string(width));
+          if (bad) {
+            if (!skip) throw *bad;
+            chunk->skipped.push_back(*bad);
+          } else {
+            if (chunk->lines.size() <= chunk->count) chunk->lines.emplace_back();
+            chunk->lines[chunk->count++] = reader.record_line();
           }
-          if (chunk->lines.size() <= chunk->count) chunk->lines.emplace_back();
-          chunk->lines[chunk->count++] = reader.record_line();
           if (in.rdbuf()->in_avail() <= 0) break;
         }
       } catch (const csv::Error& error) {
@@ -132,7 +219,7 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
         more = false;
       }
       const bool waiting = more && in.rdbuf()->in_avail() <= 0;
-      if (chunk->count > 0) map.push(std::move(chunk));
+      if (chunk->count > 0 || !chunk->skipped.empty()) map.push(std::move(chunk));
       drain(!more || waiting);
       if (waiting && sink.pubsync() != 0) throw WriteFailure{reader.record_line()};
       if (!more) break;
@@ -142,14 +229,8 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
     if (sink.pubsync() != 0) throw WriteFailure{reader.record_line()};
   } catch (const csv::Error& error) {
     if (sink.pubsync() != 0 && write_error(out) == EPIPE) return 0;
-    err << "worksheet-batch: line " << error.line();
-    if (error.column() > 0) err << ", column " << error.column();
-    const std::string message = error.what();
-    std::size_t at = 0;
-    for (std::size_t end; (end = message.find('\n', at)) != std::string::npos; at = end + 1) {
-      err << ": " << message.substr(at, end - at) << "\nworksheet-batch";
-    }
-    err << ": " << message.substr(at) << '\n';
+    print(err, error);
+    result.stopped_at_row = rows_begun;
     return 2;
   } catch (const WriteFailure& failure) {
     const int cause = write_error(out);
@@ -158,6 +239,11 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
     if (cause != 0) err << ": " << std::strerror(cause);
     err << '\n';
     return 2;
+  }
+  if (result.skipped > 0) {
+    err << "worksheet-batch: " << result.skipped << (result.skipped == 1 ? " bad row" : " bad rows")
+        << " skipped; " << result.written << (result.written == 1 ? " row" : " rows") << " written\n";
+    return 1;
   }
   return 0;
 }

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,11 @@ namespace batch {
 
 enum class Format { csv, jsonl };
 
+// What a bad row does (a field count other than the header's, malformed
+// CSV, bytes that are not text): stops the run, or is reported and gone
+// past.
+enum class BadRow { stop, skip };
+
 struct Options {
   std::string decimal = ".";  // the regional decimal separator, one character
   char delimiter = ',';
@@ -44,15 +50,32 @@ struct Options {
   bool spreadsheet_safe = false;  // CSV: a text a spreadsheet would run as a formula gets a leading '
   bool strict = false;        // a label column not declared in `labels` is an error
   unsigned jobs = 1;          // worksheets evaluating rows at once, each on its own thread
+  BadRow on_bad_row = BadRow::stop;
+  std::string encoding;       // the input's, as errors name it; empty: UTF-8 (the input is UTF-8 by now)
+  std::size_t max_field = std::size_t{1} << 20;  // bytes a field may hold
   // Called after rows are written, with the number written so far.
   std::function<void(long rows)> progress;
 };
 
+// How a run ended.
+struct Outcome {
+  long written = 0;             // rows
+  long skipped = 0;             // bad rows gone past
+  bool stopped_at_row = false;  // stopped at a bad row: the output holds every row before it, whole
+};
+
+// Why a text is not UTF-8 ("bytes that are not ..."), naming `encoding`,
+// the input's (empty: UTF-8); nothing when it is.
+std::optional<std::string> not_text(std::string_view text, const std::string& encoding);
+
 // Reads properties from `in` and writes their figures to `out`. The label
 // columns are listed on `err` in one line when there are any, so that a
-// column meant for a cell that names none is seen. Returns 0, or 2 after an error (its line on `err`). When `out`
-// writes through an fdio::Output, a failed write names its cause, and a
-// closed pipe ends the run with 0.
-int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& options);
+// column meant for a cell that names none is seen. A bad row is reported
+// on `err` and stops the run, or with BadRow::skip is gone past. Returns
+// 0; 1 when bad rows were skipped (after a line with their count); or 2
+// after an error (its line on `err`). When `out` writes through an
+// fdio::Output, a failed write names its cause, and a closed pipe ends the
+// run with 0. `outcome`, where given, tells how the run ended.
+int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& options, Outcome* outcome = nullptr);
 
 }  // namespace batch

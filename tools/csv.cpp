@@ -2,7 +2,19 @@
 
 namespace csv {
 
-Reader::Reader(std::istream& in, char delimiter) : source_(in.rdbuf()), delimiter_(delimiter) {}
+Reader::Reader(std::istream& in, char delimiter, std::size_t max_field)
+    : source_(in.rdbuf()), delimiter_(delimiter), max_field_(max_field) {}
+
+void Reader::append(std::string& field, char c, long column, long opened) {
+  if (field.size() >= max_field_) [[unlikely]] {
+    const std::string limit = std::to_string(max_field_) + " bytes (--max-field)";
+    if (opened == 0) throw Error(line_, column, "a field longer than " + limit);
+    throw Error(line_, column,
+                "a quoted field longer than " + limit + ": is its quote, opened on line " + std::to_string(opened) +
+                    ", left open?");
+  }
+  field.push_back(c);
+}
 
 int Reader::peek() {
   try {
@@ -66,7 +78,7 @@ bool Reader::read_record(std::vector<std::string>& fields, std::size_t& count) {
           ++line_;
         }
         after_cr = c == '\r';
-        field.push_back(static_cast<char>(c));
+        append(field, static_cast<char>(c), column, opened);
       }
       // After the closing quote the field ends.
       const int c = peek();
@@ -103,9 +115,23 @@ bool Reader::read_record(std::vector<std::string>& fields, std::size_t& count) {
         ++line_;
         return count > 1 || !field.empty();
       }
-      field.push_back(static_cast<char>(c));
+      append(field, static_cast<char>(c), column, 0);
     }
   }
+}
+
+void Reader::skip_line() {
+  for (;;) {
+    const int c = peek();
+    if (c == -1) return;
+    take();
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (peek() == '\n') take();
+      break;
+    }
+  }
+  ++line_;
 }
 
 void Writer::field(std::string_view text) {

@@ -37,22 +37,28 @@
 namespace csv {
 
 // Malformed input, or input that cannot be read. `line` counts physical
-// lines from 1 (each LF, CRLF or lone CR ends one, inside quotes too); `column` counts fields of the record from 1 (0: none).
+// lines from 1 (each LF, CRLF or lone CR ends one, inside quotes too);
+// `column` counts fields of the record from 1 (0: none).
 class Error : public std::runtime_error {
  public:
   Error(long line, long column, const std::string& message)
-      : std::runtime_error(message), line_(line), column_(column) {}
+      : std::runtime_error(message), message_(message), line_(line), column_(column) {}
   long line() const noexcept { return line_; }
   long column() const noexcept { return column_; }
+  // The whole message: what() ends at a NUL byte that a quoted text holds.
+  const std::string& message() const noexcept { return message_; }
 
  private:
+  std::string message_;
   long line_;
   long column_;
 };
 
 class Reader {
  public:
-  Reader(std::istream& in, char delimiter = ',');
+  // A field longer than `max_field` bytes is an Error, so that memory
+  // stays bounded whatever the input (a quote left open, a binary file).
+  Reader(std::istream& in, char delimiter = ',', std::size_t max_field = std::size_t(-1));
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
@@ -63,15 +69,23 @@ class Reader {
   // The line on which the record last read starts.
   long record_line() const { return record_line_; }
 
+  // After an Error: drops the rest of the line it was met on, so that
+  // reading goes on with the next line. (A quoted field left open runs to
+  // the end of the input: nothing is left to read.)
+  void skip_line();
+
  private:
   // The next byte without taking it, or -1 at the end of the input.
   int peek();
   void take() { source_->sbumpc(); }
+  // Appends a byte to a field, or throws past the limit.
+  void append(std::string& field, char c, long column, long opened);
   // Reads one record; false when it was an empty line.
   bool read_record(std::vector<std::string>& fields, std::size_t& count);
 
   std::streambuf* source_;
   char delimiter_;
+  std::size_t max_field_;
   bool started_ = false;
   std::string lead_;  // bytes at the start that began like a byte-order mark
   long line_ = 1;

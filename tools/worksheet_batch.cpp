@@ -61,17 +61,18 @@ constexpr std::string_view kExit =
     "\n"
     "Exit status: 0 when every row was evaluated (a value that the worksheet\n"
     "rejects is not an error: the row's reports say why), and when the reader of\n"
-    "the output went away (a closed pipe). 2 on an error, after a line on\n"
-    "standard error that starts with \"worksheet-batch:\": wrong options; a FILE\n"
-    "that cannot be opened or is a folder; an input without a header; an\n"
-    "unterminated quoted field; text after a closing quote; a header that names\n"
-    "a cell twice, names a computed (read-only) cell, comes close to a cell's\n"
-    "name, or names a label column \"reports\"; a --label that names no column;\n"
-    "a row with a different number of fields from the header; with --format\n"
-    "jsonl a text that is not UTF-8; input that cannot be read; output that\n"
-    "cannot be written (with the cause). Nothing after the error is evaluated,\n"
-    "and every output row written before it is complete; with -o FILE, FILE is\n"
-    "left as it was.\n";
+    "the output went away (a closed pipe). 1 when --on-bad-row skip skipped bad\n"
+    "rows, each reported on standard error with its line. 2 on an error, after a\n"
+    "line on standard error that starts with \"worksheet-batch:\": wrong options;\n"
+    "a FILE that cannot be opened or is a folder; an input without a header; a\n"
+    "header that names a cell twice, names a computed cell, comes close to a\n"
+    "cell's name, names no cell at all, or names a label column \"reports\"; a\n"
+    "--label that names no column; a bad row (a field count other than the\n"
+    "header's, malformed CSV, a field past --max-field, bytes that are not text);\n"
+    "input that cannot be read; output that cannot be written (with the cause).\n"
+    "Nothing after the error is evaluated, and every row written before it is\n"
+    "complete; with -o FILE, FILE holds what standard output would, or is left as\n"
+    "it was when the error comes before the first row.\n";
 
 int usage_error(const std::string& message) {
   std::cerr << "worksheet-batch: " << message << '\n' << kUsage;
@@ -197,6 +198,18 @@ int main(int argc, char** argv) {
   app.add_option("--jobs", jobs, "rows evaluated at once, each worksheet on its own thread (default: the cores)")
       ->type_name("N")
       ->check(CLI::Range(1, 256));
+  std::string on_bad_row = "stop";
+  app.add_option("--on-bad-row", on_bad_row,
+                 "stop (the default): a bad row (a field count other than the header's, malformed CSV, bytes "
+                 "that are not text) stops the run; skip: each is reported on standard error with its line and "
+                 "gone past, and the run ends with status 1 and their count")
+      ->type_name("ACTION")
+      ->check(CLI::IsMember({"stop", "skip"}));
+  app.add_option("--max-field", options.max_field,
+                 "the most bytes a field may hold (default 1048576, 1 MiB); a longer field is a bad row, so that "
+                 "memory stays bounded")
+      ->type_name("BYTES")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 40));
   bool quiet = false;
   app.add_flag("--quiet", quiet, "no progress line on a terminal (the list of label columns is always shown)");
   app.add_flag("--strict", options.strict,
@@ -218,6 +231,7 @@ int main(int argc, char** argv) {
     return usage_error("--spreadsheet-safe is for CSV output, not --format jsonl");
   }
   options.jobs = static_cast<unsigned>(jobs);
+  options.on_bad_row = on_bad_row == "skip" ? batch::BadRow::skip : batch::BadRow::stop;
   try {
     if (app.count("--columns") > 0) options.cells = batch::cells_listed(columns);
   } catch (const batch::UsageError& error) {
@@ -251,6 +265,7 @@ int main(int argc, char** argv) {
   }
 
   int status = 0;
+  batch::Outcome outcome;
   {
     fdio::Output sink(target->fd());
     std::ostream out(&sink);
@@ -270,11 +285,13 @@ int main(int argc, char** argv) {
     }
     MessageBuffer messages(std::cerr.rdbuf(), progress);
     std::ostream err(&messages);
-    status = batch::run(in, out, err, options);
+    status = batch::run(in, out, err, options, &outcome);
     err.flush();
-    if (progress && status == 0) progress->update(done, true);
+    if (progress && status != 2) progress->update(done, true);
   }
-  if (status == 0) {
+  // A run stopped at a bad row keeps what it wrote, as it would on
+  // standard output: every row before the bad one.
+  if (status == 0 || status == 1 || (status == 2 && outcome.stopped_at_row)) {
     if (const int error = target->commit()) {
       std::cerr << "worksheet-batch: cannot write " << output << ": " << std::strerror(error) << '\n';
       status = 2;

@@ -458,9 +458,15 @@ TEST_F(WorksheetBatchFile, OutputFileAppearsOnlyWhenTheRunIsComplete) {
   EXPECT_EQ(written.out, "");
   EXPECT_TRUE(slurp(target) == plain.out);
 
-  // A failing run leaves the earlier file as it was, and nothing beside it.
+  // A run stopped at a bad row keeps what it would print: the rows before
+  // it. One that fails before any row leaves the earlier file as it was;
+  // neither leaves anything beside it.
   std::ofstream(target, std::ios::binary | std::ios::trunc) << "earlier\n";
-  const Outcome failed = run_program("-o " + target + " " + kData + "field_count.in.csv");
+  const Outcome stopped = run_program("--cell-names -o " + target + " " + kData + "field_count.in.csv");
+  EXPECT_EQ(stopped.status, 2);
+  EXPECT_EQ(slurp(target), slurp(kData + "field_count.out.csv"));
+  std::ofstream(target, std::ios::binary | std::ios::trunc) << "earlier\n";
+  const Outcome failed = run_program("-o " + target + " " + kData + "twice.in.csv");
   EXPECT_EQ(failed.status, 2);
   EXPECT_EQ(slurp(target), "earlier\n");
   std::vector<std::string> names;

@@ -168,6 +168,36 @@ TEST(ToolsEdges, Headers) {
   });
 }
 
+TEST(ToolsEdges, BadRows) {
+  // Rows 3 to 7 are bad: a field short, text after a closing quote, bytes
+  // that are not UTF-8, a field past --max-field 8, and a quote left open.
+  const char* table =
+      "printf 'Edit3,A\\n1,a\\n2\\n\"3\"x,b\\n4,\\377\\n5,123456789\\n6,f\\n7,\"g\\n' >bad.csv; ";
+  run_cases("bad_rows", {
+      {"skip: each bad row reported with its line, status 1 and a count",
+       (std::string(table) + "$B --on-bad-row skip --max-field 8 --columns Edit3 bad.csv; echo $?").c_str(),
+       "A,\"sq m./unit, row 1\",reports\na,1,\nf,6,\n1\n",
+       "worksheet-batch: label columns (they name no cell, copied unchanged): 2 'A'\n"
+       "worksheet-batch: line 3: 1 field, but the header has 2\n"
+       "worksheet-batch: line 4, column 1: a closing quote must be followed by the delimiter or the line end\n"
+       "worksheet-batch: line 5, column 2: bytes that are not UTF-8 (\\xFF); for a file in another encoding say "
+       "--encoding, as --encoding cp1252\n"
+       "worksheet-batch: line 6, column 2: a field longer than 8 bytes (--max-field)\n"
+       "worksheet-batch: line 8, column 2: the quoted field is not closed before the end of the input\n"
+       "worksheet-batch: 5 bad rows skipped; 2 rows written\n"},
+      {"stop is the default; with -o the rows before the bad one are kept",
+       (std::string(table) + "$B --columns Edit3 -o out.csv bad.csv; echo $?; cat out.csv").c_str(),
+       "2\nA,\"sq m./unit, row 1\",reports\na,1,\n",
+       "worksheet-batch: label columns (they name no cell, copied unchanged): 2 'A'\n"
+       "worksheet-batch: line 3: 1 field, but the header has 2\n"},
+      {"a quote left open stops at --max-field, not at the end of a large input",
+       "{ printf 'Edit3\\n\"'; head -c 3000000 /dev/zero | tr '\\0' x; } | $B --columns Edit3; echo $?",
+       "\"sq m./unit, row 1\",reports\n2\n",
+       "worksheet-batch: line 2, column 1: a quoted field longer than 1048576 bytes (--max-field): is its quote, "
+       "opened on line 2, left open?\n"},
+  });
+}
+
 TEST(ToolsEdges, Replay) {
   run_cases("replay", {
       {"a write error is an error with its cause",
