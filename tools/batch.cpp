@@ -131,6 +131,11 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
     if (!reader.read(fields)) throw csv::Error(1, 0, "no header: the input holds no row");
     const long header_line = reader.record_line();
     for (std::size_t column = 0; column < fields.size(); ++column) {
+      if (fields[column].find('\0') != std::string::npos) {
+        throw csv::Error(header_line, static_cast<long>(column + 1),
+                         "the header holds NUL bytes; is the file UTF-16 without a byte-order mark? Then say "
+                         "--encoding UTF-16LE (or UTF-16BE)");
+      }
       if (const std::optional<std::string> problem = not_text(fields[column], options.encoding)) {
         throw csv::Error(header_line, static_cast<long>(column + 1),
                          "the header holds " + *problem + "; is the file a CSV table" +

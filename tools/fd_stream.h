@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <streambuf>
+#include <string_view>
 #include <vector>
 
 namespace fdio {
@@ -22,6 +23,8 @@ class Input : public std::streambuf {
   long long size() const { return size_; }       // of a regular file
   long long consumed() const;                    // bytes taken by the reader
   int error() const { return error_; }           // errno of a failed read (0: none)
+  // The bytes read and not yet taken.
+  std::string_view buffered() const { return {gptr(), static_cast<std::size_t>(egptr() - gptr())}; }
 
  protected:
   int_type underflow() override;

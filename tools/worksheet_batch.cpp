@@ -23,6 +23,7 @@
 #include "engine/utf8.h"
 #include "tools/batch.h"
 #include "tools/command_line.h"
+#include "tools/decode.h"
 #include "tools/fd_stream.h"
 #include "tools/output_file.h"
 
@@ -210,6 +211,11 @@ int main(int argc, char** argv) {
                  "memory stays bounded")
       ->type_name("BYTES")
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 40));
+  std::string encoding;
+  app.add_option("--encoding", encoding,
+                 "the input's encoding, as iconv names it (cp1252, latin1, ...); by default UTF-8, or UTF-16 where "
+                 "a byte-order mark says so")
+      ->type_name("NAME");
   bool quiet = false;
   app.add_flag("--quiet", quiet, "no progress line on a terminal (the list of label columns is always shown)");
   app.add_flag("--strict", options.strict,
@@ -249,7 +255,6 @@ int main(int argc, char** argv) {
     }
   }
   fdio::Input input(in_fd);
-  std::istream in(&input);
 
   std::optional<output_file::Target> target;
   try {
@@ -263,6 +268,30 @@ int main(int argc, char** argv) {
     std::strcpy(g_temporary, target->temporary().c_str());
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, remove_temporary);
   }
+
+  // Another encoding than UTF-8 is decoded as it is read: one given, or
+  // UTF-16 that a byte-order mark names.
+  std::optional<decode::Utf8Input> decoder;
+  try {
+    if (!encoding.empty() && !decode::is_utf8_name(encoding)) {
+      decoder.emplace(input, encoding);
+      options.encoding = encoding;
+    } else if (encoding.empty()) {
+      try {
+        input.sgetc();
+      } catch (const std::system_error&) {
+        // Met again, and reported, by the run's first read.
+      }
+      if (const auto [marked, length] = decode::marked_encoding(input.buffered()); length > 0) {
+        for (std::size_t i = 0; i < length; ++i) input.sbumpc();
+        decoder.emplace(input, marked);
+        options.encoding = marked;
+      }
+    }
+  } catch (const std::invalid_argument& error) {
+    return usage_error(error.what());
+  }
+  std::istream in(decoder ? static_cast<std::streambuf*>(&*decoder) : &input);
 
   int status = 0;
   batch::Outcome outcome;

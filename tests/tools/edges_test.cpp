@@ -198,6 +198,47 @@ TEST(ToolsEdges, BadRows) {
   });
 }
 
+TEST(ToolsEdges, EncodingsAndMessages) {
+  // u8.csv: a label with an accent, in UTF-8.
+  const std::string u8 = "printf 'Address,Edit3\\nCaf\\303\\251,5\\n' >u8.csv; ";
+  run_cases("encodings", {
+      {"UTF-16 LE and BE with a byte-order mark are detected",
+       (u8 + "{ printf '\\377\\376'; iconv -f UTF-8 -t UTF-16LE u8.csv; } >le.csv; "
+             "{ printf '\\376\\377'; iconv -f UTF-8 -t UTF-16BE u8.csv; } >be.csv; "
+             "$B --columns Edit3 le.csv; $B --columns Edit3 <be.csv")
+           .c_str(),
+       "Address,\"sq m./unit, row 1\",reports\nCaf\303\251,5,\nAddress,\"sq m./unit, row 1\",reports\nCaf\303\251,5,\n",
+       "worksheet-batch: label columns (they name no cell, copied unchanged): 1 'Address'\n"
+       "worksheet-batch: label columns (they name no cell, copied unchanged): 1 'Address'\n"},
+      {"UTF-16 without a mark: a message, never cut at its NUL bytes",
+       (u8 + "iconv -f UTF-8 -t UTF-16LE u8.csv | $B; echo $?").c_str(), "2\n",
+       "worksheet-batch: line 1, column 1: the header holds NUL bytes; is the file UTF-16 without a byte-order "
+       "mark? Then say --encoding UTF-16LE (or UTF-16BE)\n"},
+      {"--encoding through iconv; bytes that are not text name their line",
+       (u8 + "iconv -f UTF-8 -t cp1252 u8.csv >w.csv; $B --columns Edit3 --encoding cp1252 w.csv; "
+             "$B --columns Edit3 w.csv; printf 'Edit3,A\\n1,x\\201\\n' | $B --columns Edit3 --encoding cp1252; echo $?; "
+             "$B --encoding nosuch w.csv; echo $?")
+           .c_str(),
+       "Address,\"sq m./unit, row 1\",reports\nCaf\303\251,5,\nAddress,\"sq m./unit, row 1\",reports\n"
+       "A,\"sq m./unit, row 1\",reports\n2\n2\n",
+       "worksheet-batch: label columns (they name no cell, copied unchanged): 1 'Address'\n"
+       "worksheet-batch: label columns (they name no cell, copied unchanged): 1 'Address'\n"
+       "worksheet-batch: line 2, column 1: bytes that are not UTF-8 (\\xE9); for a file in another encoding say "
+       "--encoding, as --encoding cp1252\n"
+       "worksheet-batch: label columns (they name no cell, copied unchanged): 2 'A'\n"
+       "worksheet-batch: line 2, column 2: bytes that are not cp1252 text\n"
+       "worksheet-batch: --encoding: iconv knows no encoding 'nosuch' (iconv -l lists those it knows)\n"
+       "usage: worksheet-batch [OPTIONS] [FILE]\n"},
+      {"a binary header is escaped, not echoed raw",
+       "printf '\\033[2J\\001\\377,Edit3\\n' | $B; echo $?", "2\n",
+       "worksheet-batch: line 1, column 1: the header holds bytes that are not UTF-8 (\\xFF); is the file a CSV "
+       "table? For another encoding say --encoding, as --encoding cp1252\n"},
+      {"control characters in a label are escaped",
+       "printf '\\033[2J\\001,Edit3\\n' | $B --columns Edit3", "\033[2J\001,\"sq m./unit, row 1\",reports\n",
+       "worksheet-batch: label columns (they name no cell, copied unchanged): 1 '\\u001B[2J\\u0001'\n"},
+  });
+}
+
 TEST(ToolsEdges, Replay) {
   run_cases("replay", {
       {"a write error is an error with its cause",
