@@ -21,7 +21,17 @@
 //     most 8 records that reads, batch::run ends with 0 and one output
 //     record per property (CSV, or JSON Lines for an odd count of records),
 //     or with 2 and an error line; after 2 every record written is whole.
-//     The worksheet is slow beside the reader, so it runs on few inputs.
+//     The worksheet is slow beside the reader, so it runs on few inputs;
+//   - header matching: a field that names a cell names it in any case and
+//     with blanks around it; the names that one naming none comes close
+//     to each name a cell; a header
+//     resolves (or is an error) with every column a cell or a label, no
+//     cell twice, and the cells entered in Tab order;
+//   - the text as UTF-16 (either order) decodes back to itself through
+//     decode::Utf8Input, handed out in pieces; as cp1252 it decodes to
+//     UTF-8 with one marker byte for each byte cp1252 leaves undefined;
+//   - a message shows any bytes as UTF-8 without control characters, and
+//     printable ASCII unchanged.
 #include <algorithm>
 #include <sstream>
 #include <streambuf>
@@ -31,6 +41,8 @@
 
 #include "fuzz/harness.h"
 #include "tools/batch.h"
+#include "tools/decode.h"
+#include "tools/message.h"
 #include "tools/csv.h"
 #include "tools/json.h"
 
@@ -229,6 +241,127 @@ Reading reader_reading(std::string_view text, char delimiter, std::size_t piece)
   return result;
 }
 
+// All that a Utf8Input decoding `bytes` (handed out in pieces) gives.
+std::string decoded(std::string_view bytes, const std::string& encoding, std::size_t piece) {
+  Trickle trickle(bytes, piece == 0 ? bytes.size() + 1 : piece);
+  decode::Utf8Input input(trickle, encoding);
+  std::string out;
+  for (int c; (c = input.sbumpc()) != std::char_traits<char>::eof();) out.push_back(static_cast<char>(c));
+  return out;
+}
+
+// `text` (UTF-8) in UTF-16 of the given byte order.
+std::string utf16(std::string_view text, bool big_endian) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = tools::utf8_length(text, i);
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    char32_t code = length == 1 ? byte(0)
+                    : length == 2 ? ((byte(0) & 0x1F) << 6 | (byte(1) & 0x3F))
+                    : length == 3 ? ((byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F))
+                                  : ((byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 |
+                                     (byte(3) & 0x3F));
+    const auto unit = [&](char32_t u) {
+      const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+      out.push_back(big_endian ? high : low);
+      out.push_back(big_endian ? low : high);
+    };
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      unit(0xD800 + (code >> 10));
+      unit(0xDC00 + (code & 0x3FF));
+    } else {
+      unit(code);
+    }
+    i += length;
+  }
+  return out;
+}
+
+void check_header_matching(const std::vector<std::string>& header, char delimiter) {
+  for (const std::string& field : header) {
+    const int cell = batch::cell_named(field);
+    if (cell != 0) {
+      std::string shouted = " \t" + field + " ";
+      for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (batch::cell_named(shouted) != cell) harness::broken("a cell's name in capitals names another: " + harness::shown(field));
+    }
+    if (cell != 0) continue;
+    for (const std::string& name : batch::near_names(field)) {
+      // "Edit7" or "'Loan Amount' (Edit63)": the EditN names a cell.
+      const std::size_t edit = name.rfind("Edit");
+      if (edit == std::string::npos || batch::cell_named(name.substr(edit, name.find(')', edit) - edit)) == 0) {
+        harness::broken("near name " + harness::shown(name) + " names no cell");
+      }
+    }
+  }
+  try {
+    const batch::Columns columns = batch::resolve_header(header, 1, {}, false, delimiter);
+    if (columns.cell_of_column.size() != header.size() || columns.entry_order.empty()) {
+      harness::broken("resolved header of another width, or with no cell: " + harness::shown(header.front()));
+    }
+    std::vector<int> seen;
+    std::size_t labels = 0;
+    for (std::size_t column = 0; column < header.size(); ++column) {
+      const int cell = columns.cell_of_column[column];
+      if (cell == 0) {
+        ++labels;
+        continue;
+      }
+      if (cell != batch::cell_named(header[column]) || std::find(seen.begin(), seen.end(), cell) != seen.end()) {
+        harness::broken("column " + std::to_string(column + 1) + " resolved to the wrong cell");
+      }
+      seen.push_back(cell);
+    }
+    if (labels != columns.labels.size() || seen.size() != columns.entry_order.size()) {
+      harness::broken("resolved header miscounts its columns");
+    }
+    const std::vector<int>& order = batch::tab_order_cells();
+    for (std::size_t i = 1; i < columns.entry_order.size(); ++i) {
+      const auto position = [&](std::size_t column) {
+        return std::find(order.begin(), order.end(), columns.cell_of_column[column]) - order.begin();
+      };
+      if (position(columns.entry_order[i - 1]) >= position(columns.entry_order[i])) {
+        harness::broken("cells not entered in Tab order");
+      }
+    }
+  } catch (const csv::Error& error) {
+    if (error.line() != 1 || error.message().empty()) harness::broken("header error without line or message");
+  }
+}
+
+void check_encodings(std::string_view text, std::size_t piece) {
+  if (json::is_utf8(text) && text.find('\0') == std::string_view::npos) {
+    for (const bool big_endian : {false, true}) {
+      const std::string back = decoded(utf16(text, big_endian), big_endian ? "UTF-16BE" : "UTF-16LE", piece);
+      if (back != text) harness::broken("UTF-16 does not decode back: " + harness::shown(text) + " as " + harness::shown(back));
+    }
+  }
+  const std::string cp1252 = decoded(text, "CP1252", piece);
+  std::size_t undefined = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    undefined += byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+  }
+  if (static_cast<std::size_t>(std::count(cp1252.begin(), cp1252.end(), '\xFF')) != undefined) {
+    harness::broken("cp1252 markers miscounted for " + harness::shown(text));
+  }
+  std::string without_markers = cp1252;
+  std::erase(without_markers, '\xFF');
+  if (!json::is_utf8(without_markers)) harness::broken("cp1252 decoded to bytes that are not UTF-8: " + harness::shown(text));
+
+  const std::string message = tools::shown(text);
+  if (!json::is_utf8(message)) harness::broken("a message is not UTF-8 for " + harness::shown(text));
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(message[i]);
+    if (byte < 0x20 || byte == 0x7F || (byte == 0xC2 && i + 1 < message.size() && static_cast<unsigned char>(message[i + 1]) < 0xA0)) {
+      harness::broken("a message holds a control character for " + harness::shown(text));
+    }
+  }
+  const bool printable = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+  if (printable && message != text) harness::broken("printable ASCII changed in a message: " + harness::shown(text));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -252,6 +385,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     harness::broken("records differ (" + std::to_string(got.records.size()) + " read, " +
                     std::to_string(expected.records.size()) + " expected) for " + harness::shown(text));
   }
+  check_encodings(text.substr(0, 4096), piece);
+  if (!expected.records.empty()) check_header_matching(expected.records.front(), delimiter);
   if (expected.failed) return 0;
 
   std::ostringstream written;
