@@ -168,12 +168,36 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("worksheet-batch (Brackwood) ") + BRACKWOOD_VERSION,
                        "print the version and exit");
   app.set_help_flag("--help", "print this text and exit");
-  app.add_option("--decimal", decimal, "the regional decimal separator, one character (default .)")
-      ->type_name("C");
+  // The rules of the values, which --help shows beside the options.
+  const CLI::Validator one_character(
+      [](std::string& value) {
+        return engine::utf8::is_one_char(value) ? std::string() : std::string("needs exactly one character");
+      },
+      "one character");
+  const CLI::Validator delimiter_character(
+      [](std::string& value) {
+        const bool fits = value.size() == 1 && static_cast<unsigned char>(value[0]) < 0x80 && value[0] != '"' &&
+                          value[0] != '\r' && value[0] != '\n';
+        return fits ? std::string() : std::string("needs one ASCII character other than a quote, CR or LF");
+      },
+      "ASCII, not \" CR LF");
+  const CLI::Validator cell_list(
+      [](std::string& value) {
+        try {
+          batch::cells_listed(value);
+          return std::string();
+        } catch (const batch::UsageError& error) {
+          return std::string(error.what()).substr(std::string_view("--columns: ").size());
+        }
+      },
+      "");
+  app.add_option("--decimal", decimal, "the regional decimal separator (default .)")
+      ->type_name("C")
+      ->check(one_character);
   app.add_option("--delimiter", delimiter,
-                 "the field separator of input and output, one ASCII character other than a quote, CR or LF "
-                 "(default ,); with --decimal , use --delimiter ;")
-      ->type_name("C");
+                 "the field separator of input and output (default ,); with --decimal , use --delimiter ;")
+      ->type_name("C")
+      ->check(delimiter_character);
   app.add_flag("--cell-names", options.cell_names, "name the output's cell columns Edit1 to Edit71");
   app.add_option("--label", options.labels,
                  "the column of this header name is a label column, even where the name comes close to a "
@@ -184,7 +208,8 @@ int main(int argc, char** argv) {
   app.add_option("--columns", columns,
                  "output only these cells, in this order: names as in the header, or EditN, separated by "
                  "commas (a name with a comma in double quotes)")
-      ->type_name("LIST");
+      ->type_name("LIST")
+      ->check(cell_list);
   app.add_option("--format", format, "csv (the default) or jsonl: one JSON object a property")
       ->type_name("FORMAT")
       ->check(CLI::IsMember({"csv", "jsonl"}));
@@ -221,16 +246,12 @@ int main(int argc, char** argv) {
   app.add_flag("--strict", options.strict,
                "a column that names no cell is an error unless --label declares it a label column");
   app.add_option("FILE", file, "the table (default: standard input)");
-  app.get_formatter()->column_width(24);
+  app.formatter(std::make_shared<tools::WrappingFormatter>());
+  app.get_formatter()->column_width(26);
 
   if (const std::optional<int> done = tools::parse_command_line(app, argc, argv, usage_error)) return *done;
 
-  if (!engine::utf8::is_one_char(decimal)) return usage_error("--decimal needs exactly one character");
   options.decimal = decimal;
-  if (delimiter.size() != 1 || static_cast<unsigned char>(delimiter[0]) >= 0x80 || delimiter[0] == '"' ||
-      delimiter[0] == '\r' || delimiter[0] == '\n') {
-    return usage_error("--delimiter needs one ASCII character other than a quote, CR or LF");
-  }
   options.delimiter = delimiter[0];
   options.format = format == "jsonl" ? batch::Format::jsonl : batch::Format::csv;
   if (options.spreadsheet_safe && options.format != batch::Format::csv) {
@@ -238,11 +259,7 @@ int main(int argc, char** argv) {
   }
   options.jobs = static_cast<unsigned>(jobs);
   options.on_bad_row = on_bad_row == "skip" ? batch::BadRow::skip : batch::BadRow::stop;
-  try {
-    if (app.count("--columns") > 0) options.cells = batch::cells_listed(columns);
-  } catch (const batch::UsageError& error) {
-    return usage_error(error.what());
-  }
+  if (app.count("--columns") > 0) options.cells = batch::cells_listed(columns);  // checked: a list of cells
 
   int in_fd = 0;
   if (file != "-") {

@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
                        "print the version and exit");
   app.set_help_flag("--help", "print this text and exit");
   app.add_option("SCRIPT", file, "the script (default: standard input)");
+  app.formatter(std::make_shared<tools::WrappingFormatter>());
   const auto usage_error = [](const char* message) {
     std::cerr << "worksheet-replay: " << message << '\n' << kUsage;
     return 2;

@@ -115,10 +115,10 @@ TEST(WorksheetBatchProgram, UsageAndFileErrorsGiveStatusTwo) {
   };
   const Case cases[] = {
       {"/nonexistent/properties.csv", "worksheet-batch: cannot read /nonexistent/properties.csv: No such file or directory"},
-      {"--decimal ab", "worksheet-batch: --decimal needs exactly one character"},
-      {"--decimal", "worksheet-batch: --decimal: 1 required C missing"},
-      {"--delimiter '\"'", "worksheet-batch: --delimiter needs one ASCII character other than a quote, CR or LF"},
-      {"--delimiter ab", "worksheet-batch: --delimiter needs one ASCII character other than a quote, CR or LF"},
+      {"--decimal ab", "worksheet-batch: --decimal: needs exactly one character"},
+      {"--decimal", "worksheet-batch: --decimal: 1 required C:one character missing"},
+      {"--delimiter '\"'", "worksheet-batch: --delimiter: needs one ASCII character other than a quote, CR or LF"},
+      {"--delimiter ab", "worksheet-batch: --delimiter: needs one ASCII character other than a quote, CR or LF"},
       {"--frobnicate", "worksheet-batch: The following argument was not expected: --frobnicate"},
       {"-x", "worksheet-batch: The following argument was not expected: -x"},
       {"a.csv b.csv", "worksheet-batch: The following argument was not expected: b.csv"},

@@ -239,6 +239,16 @@ TEST(ToolsEdges, EncodingsAndMessages) {
   });
 }
 
+TEST(ToolsEdges, HelpFitsTheTerminal) {
+  run_cases("help", {
+      {"--help is filled to $COLUMNS, or to 80 columns, and shows the values' rules",
+       "for p in \"$B\" \"$R\"; do for w in 60 100 ''; do COLUMNS=$w $p --help | "
+       "awk -v w=${w:-80} 'length > w { print \"too long: \" $0 }'; done; done; "
+       "$B --help | grep -c -e 'C:one character' -e 'N:INT in \\[1 - 256\\]' -e 'FORMAT:{csv,jsonl}'",
+       "3\n", ""},
+  });
+}
+
 TEST(ToolsEdges, Replay) {
   run_cases("replay", {
       {"a write error is an error with its cause",
