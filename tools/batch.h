@@ -8,16 +8,19 @@
 // every row before it are done.
 //
 // Errors stop the run with status 2 and a line on `err`:
-//   "worksheet-batch: line N[, column C]: MESSAGE" (and for a near-miss
-// header a second line with the cells it may mean). Records written before
-// it are complete. A header that names a cell twice, names a read-only
-// cell, comes close to a cell's name, or names a label column "reports"; a
-// --label that names no column; a record whose field count differs from
-// the header's; malformed CSV; input that cannot be read; output that
-// cannot be written; input without a header; and for JSON Lines a text
-// that is not UTF-8 are errors. Values that the worksheet rejects are not:
-// the property's reports say why. Output whose reader has gone away (a
-// closed pipe) ends the run quietly with 0.
+//   "worksheet-batch: line N[, column C]: MESSAGE" (and for some a second
+// line with a hint), the input's texts in it shown as text
+// (tools/message.h). Records written before it are complete. A header that
+// names a cell twice, names a read-only cell, comes close to a cell's name,
+// names no cell at all, or names a label column "reports"; a --label that
+// names no column; with --strict an undeclared label column; for JSON
+// Lines keys that are not unique; input that cannot be read; output that
+// cannot be written; input without a header; and a bad row are errors. A
+// bad row (a field count other than the header's, malformed CSV, a field
+// past the limit, bytes that are not text) may instead be skipped: it is
+// reported, and the run ends with 1. Values that the worksheet rejects are
+// not errors: the property's reports say why. Output whose reader has gone
+// away (a closed pipe) ends the run quietly with 0.
 #pragma once
 
 #include <cstddef>

@@ -54,9 +54,10 @@ constexpr std::string_view kAbout =
     "breaks and backslashes written \\n, \\r and \\\\).\n"
     "\n"
     "Input is RFC 4180 CSV: quoted fields may hold the delimiter, doubled quotes\n"
-    "and line breaks; lines end with LF, CRLF or a lone CR; a UTF-8 byte-order\n"
-    "mark at the start is skipped; empty lines are skipped. Output lines end\n"
-    "with LF and a field is quoted only where CSV needs it.\n";
+    "and line breaks; lines end with LF, CRLF or a lone CR; empty lines are\n"
+    "skipped. It is UTF-8 (a byte-order mark is skipped), UTF-16 where a\n"
+    "byte-order mark says so, or the encoding of --encoding. Output is UTF-8;\n"
+    "its lines end with LF and a field is quoted only where CSV needs it.\n";
 
 constexpr std::string_view kExit =
     "\n"
