@@ -17,6 +17,7 @@
 
 #include "tools/command_line.h"
 #include "tools/fd_stream.h"
+#include "tools/message.h"
 #include "tools/replay.h"
 
 namespace {
@@ -93,6 +94,10 @@ int main(int argc, char** argv) {
     std::cerr << "worksheet-replay: cannot read " << name << ": " << std::strerror(input.error()) << '\n';
     return 2;
   }
-  if (!messages.str().empty()) std::cerr << "worksheet-replay: " << messages.str();
+  // The script's bytes in it shown as text: escaped where unshowable.
+  if (std::string message = messages.str(); !message.empty()) {
+    if (message.ends_with('\n')) message.pop_back();
+    std::cerr << "worksheet-replay: " << tools::shown(message) << '\n';
+  }
   return status;
 }

@@ -267,8 +267,9 @@ TEST(ToolsEdges, Replay) {
        "Edit1=\n0\n", ""},
       {"a UTF-8 byte-order mark starts no command",
        "printf '\\357\\273\\277set Edit9 4\\ndump\\n' | $R | grep Edit9=", "Edit9=4\n", ""},
-      {"a script error names the program",
-       "printf 'dump\\nbogus\\n' | $R >/dev/null; echo $?", "2\n", "worksheet-replay: line 2: unknown command 'bogus'\n"},
+      {"a script error names the program, its bytes shown as text",
+       "printf 'dump\\nbo\\000\\033gus\\377\\n' | $R >/dev/null; echo $?", "2\n",
+       "worksheet-replay: line 2: unknown command 'bo\\u0000\\u001Bgus\\xFF'\n"},
   });
 }
 
