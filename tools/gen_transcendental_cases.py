@@ -25,6 +25,12 @@ The cases: the arguments the worksheet's loan step meets (1 + a monthly
 interest rate as a double, an exponent n ln q as a double), values next to
 1 and to powers of two, denormals, the extremes of the range and random
 ones of every size. A fixed seed makes the file the same on every run.
+Last come hard cases of the logarithm, x = 2^k (1 + j 2^-63) and
+x = 2^k (1 - j 2^-64) for small j whose result lies next to a midpoint,
+decided by a second-order term (src/engine/transcendental.cpp explains
+them): the engine's 128-bit pass cannot settle them, so the tests cross its
+256-bit pass. The generator checks that each lies within 2^-56 units of the
+last place of a midpoint, which no 128-bit pass can tell.
 Run from the repository root:  python3 tools/gen_transcendental_cases.py
 """
 
@@ -69,6 +75,16 @@ def round_ext(q):
         n >>= 1
         quantum += 1
     return negative, n, quantum
+
+
+def ulps_from_midpoint(q):
+    """|q| - the nearest midpoint between two extended values, in units of
+    the last place of |q|'s binade (q an exact rational, not a midpoint)."""
+    q = abs(q)
+    quantum = max(floor_log2(q), EMIN) - 63
+    scaled = q / pow2(quantum)
+    rest = scaled - scaled.numerator // scaled.denominator
+    return abs(rest - Fraction(1, 2))
 
 
 def hex_ext(negative, m, e):
@@ -153,6 +169,29 @@ def log_arguments(rng):
     return [a for a in args if a[1] & (a[1] - 1) != 0]  # powers of two are exact
 
 
+# Hard cases of the logarithm, as (biased exponent, significand): found by
+# the engine's 128-bit pass giving nothing for them among x = 2^k (1 + j
+# 2^-63) and 2^k (1 - j 2^-64), j = 1 .. 8, over every k; checked here.
+HARD_LOG_ARGUMENTS = [
+    (16386, 0x8000000000000001),  # 8 + 2^-60
+    (16386, 0x8000000000000007),
+    (16391, 0x8000000000000002),
+    (16462, 0x8000000000000006),
+    (18931, 0x8000000000000008),
+    (2492, 0x8000000000000002),
+    (10483, 0x8000000000000008),
+    (13500, 0x8000000000000002),
+    (16384, 0xFFFFFFFFFFFFFFFF),  # 4 - 2^-62
+    (16460, 0xFFFFFFFFFFFFFFF8),
+    (1156, 0xFFFFFFFFFFFFFFF8),
+    (14724, 0xFFFFFFFFFFFFFFF8),
+]
+
+
+def hard_log_arguments():
+    return [(False, m, e - 16383 - 63) for e, m in HARD_LOG_ARGUMENTS]
+
+
 def fraction_arguments(rng):
     args = []
     # The exponential's f for the worksheet's exponents: t = x log2 e, i and
@@ -196,6 +235,12 @@ def main():
     for neg, m, e in fraction_arguments(rng):
         f = value(neg, m, e)
         lines.append(f"f2xm1\t{hex_ext(neg, m, e)}\t{hex_ext(*round_ext(two_to_f_minus_one(f)))}")
+    for neg, m, e in hard_log_arguments():
+        exact = y_log2_x(value(neg, m, e))
+        distance = ulps_from_midpoint(exact)
+        if distance >= Fraction(1, 1 << 56):
+            raise SystemExit(f"not a hard case: {hex_ext(neg, m, e)} is {float(distance):.3g} units from a midpoint")
+        lines.append(f"ylog2x\t{hex_ext(neg, m, e)}\t{hex_ext(*round_ext(exact))}")
     root = pathlib.Path(__file__).resolve().parent.parent
     out = root / "tests" / "data" / "transcendental.txt"
     out.write_text("\n".join(lines) + "\n")

@@ -21,27 +21,68 @@
 //    repeats the computation with twice the words: 128 bits first
 //    (transcendental_passes::kWidths), then 256, 512, 1024 and 2048.
 //
-// R is never a midpoint itself, so a wide enough pass always settles it:
-// log2 x is irrational for every x > 0 that is not a power of two (those
-// are done exactly: y log2 2^k = y k), and 2^f - 1 is irrational for every
-// non-integer rational f (f = 0, 1 and -1 are done exactly).
+// This is Ziv's strategy of retrying at growing precision [1]. R is never a
+// midpoint itself, so a wide enough pass always settles it: log2 x is
+// irrational for every x > 0 that is not a power of two (those are done
+// exactly: y log2 2^k = y k), and 2^f - 1 is irrational for every
+// non-integer rational f and an extended value for f = 1 and -1 (1 and
+// -1/2: the passes settle those like any other, as they round the ends of
+// an interval that holds one extended value and no midpoint).
 //
 // Why no argument reaches the cap
 // -------------------------------
-// The pass at W bits fails only where the exact result's bits from the 66th
-// to about the (W - 20)th after its leading one are all equal to the
-// rounding bit's complement (d is below 2^20 units at every width: c stays
-// under 2^16). The last pass, 2048 bits, is reached only where the 1024-bit
-// pass fails: some 940 such bits in a row. Taking a result's bits beyond
-// the 64th as independent and evenly distributed, as every exhaustive
-// search of the hard cases of the elementary functions has found them to
-// behave (the worst cases of binary64 need about 2 x 53 + 12 bits, those of
-// extended about 2 x 64 + 20), the chance of that for one argument is
-// 2^-940, and there are fewer than 2^160 arguments (pairs of extended
-// values): fewer than 2^-780 of them are expected to reach the cap, and the
-// comparison with the tests' oracle has found none beyond the
-// 256-bit pass. Should one reach it, the step fails as an invalid operation
-// whose message says why, and no figure is given for it.
+// The pass at W bits fails only where R lies within d of a midpoint: where
+// its bits from the 66th to about the (W - 20)th after its leading one are
+// all equal to the rounding bit's complement. d is below 2^20 units at every
+// width because c stays under 2^16 (kCountBound, which settle checks; the
+// widest c measured is under 10 000, at 2048 bits). Two kinds of argument
+// come near a midpoint.
+//
+// Structured arguments: x next to a power of two. For the logarithm,
+// y = kLn2 (ln 2 rounded to extended, a little above it) and
+// x = 2^k (1 + e), e = j 2^-63 or e = -j 2^-64 with an integer 0 < j < 2^30,
+//   R = y log2 x = y k + (y / ln 2) (e - e^2/2 + e^3/3 - ...)
+//     = S + t,  S = y k + e,  t = g e - (1 + g) e^2/2 + O(e^3),
+// with g = y / ln 2 - 1 = 0.522... 2^-64. S is an exact binary number: y k
+// and e are both multiples of 2^-64. Where S falls on a midpoint of R's
+// binade (about one (k, j) in 900 for j <= 8 above a power of two, one in
+// 1700 below it, over every k), the side is t's sign, and
+//   t = 2^-127 j (0.522... - j)       for e = j 2^-63,
+//   t = -2^-128 j (0.522... + j/2)    for e = -j 2^-64,
+// up to terms below j^3 2^-189: |t| >= 0.9 j 2^-128, a second order term of
+// 2^-64 to 2^-79 units of R's last place (|R| < 2^14). Where S is not on a
+// midpoint, R is at least 2^-64 - |t| away from one, and the first pass
+// settles it. The 128-bit pass cannot see t (its d is up to 2^-44 units of
+// R's last place), and the 256-bit pass always does (its d is below 2^-170
+// units).
+// tests/data/transcendental.txt pins such arguments, so that the tests
+// cross the 256-bit pass. The exponential has no such arguments here: its
+// f is t - i for t = v log2 e rounded, and 2^f - 1 = f ln 2 (1 + ...) has no
+// exact leading term.
+//
+// Every other argument: taking R's bits beyond the 64th as independent and
+// evenly distributed, the probabilistic estimate of the hard cases' length
+// that the literature gives [2, 3], and that the exhaustive searches of
+// binary64's hardest-to-round arguments agree with [2], the pass at W bits
+// fails for about one argument in 2^(W - 86). The last pass, 2048 bits, is
+// reached only where the 1024-bit pass fails: some 940 such bits in a row,
+// a chance of 2^-940 for one argument, and there are fewer than 2^160
+// arguments (pairs of extended values; the logarithm itself takes one y,
+// and 2^80 x): fewer than 2^-780 of them are expected to reach the cap, and
+// the comparison with the tests' oracle has found none beyond the 256-bit
+// pass. Should one reach it, the step fails as an invalid operation whose
+// message says why, and no figure is given for it.
+//
+// [1] A. Ziv, "Fast evaluation of elementary mathematical functions with
+//     correctly rounded last bit", ACM Transactions on Mathematical
+//     Software 17(3), 1991, 410-423.
+// [2] V. Lefevre, J.-M. Muller, "Worst cases for correct rounding of the
+//     elementary functions in double precision", 15th IEEE Symposium on
+//     Computer Arithmetic (ARITH-15), 2001, 111-118.
+// [3] J.-M. Muller, "Elementary Functions: Algorithms and Implementation",
+//     3rd ed., Birkhauser, 2016: the chapter on the table maker's dilemma,
+//     which also treats apart the arguments whose result starts with an
+//     exact term, as the structured ones above.
 //
 // How c is counted
 // ----------------
@@ -49,7 +90,7 @@
 // lies below its exact result by less than one or two units of its last
 // place, a relative error below u or 2u. With the operands' own relative
 // errors at most a u and b u (products of errors, a b u^2, stay below u,
-// as a, b < 2^16 and u <= 2^-127):
+// as a, b < kCountBound = 2^16 and u <= 2^-127):
 //   a b (two wide values)          a + b + 2
 //   a y, y an exact 64-bit value   a + 2
 //   1/d, d an exact integer        2
@@ -125,7 +166,9 @@ Counted<N> reciprocal(std::uint64_t d) {
 // 1/k! for k = 1 .. kFactorials - 1 at the first pass's width, made once;
 // wider passes make theirs as they need them. Each is the one before it
 // times 1/k: c grows by 2 + 2 (the reciprocal's count and the product's).
-constexpr int kFactorials = 48;
+// The first pass's series runs on a < 2^-7 and stops at a^14/14! (the count
+// of terms in e_to_the_x_minus_one for top = -8 and 128 bits).
+constexpr int kFactorials = 15;
 
 template <std::size_t N>
 [[gnu::noinline]] std::vector<Counted<N>> make_inverse_factorials(int count) {
@@ -153,11 +196,18 @@ ext round_words(bool negative, const std::array<std::uint64_t, K>& v, int exp) {
   return round_to_extended(negative, exp + shift, sig);
 }
 
+// The bound on c that the counting and the argument for the cap lean on.
+constexpr unsigned kCountBound = 1u << 16;
+
 // The rounding test of a pass: the extended value that every number within
 // 8 (c + 1) units of the last place of a rounds to, with the given sign, or
-// nothing when they do not all round alike.
+// nothing when they do not all round alike. A count at kCountBound or past
+// it would void the bound the pass tests with: such a pass settles nothing
+// (checked in every build, not only where assert is on), and the step
+// then fails rather than give a figure it cannot vouch for.
 template <std::size_t N>
 std::optional<ext> settle(bool negative, const Counted<N>& a) {
+  if (a.c >= kCountBound) [[unlikely]] return std::nullopt;
   const std::uint64_t d = 8 * (std::uint64_t{a.c} + 1);
   std::array<std::uint64_t, N + 1> low{};
   std::array<std::uint64_t, N + 1> high{};
@@ -373,6 +423,9 @@ std::optional<ext> two_to_the_f_minus_one_by_series(ext f) {
 // operands' errors grow by at most 3.02 times, and the one unit of |D|'s
 // last place that the difference may be off by is below
 // |D| u <= 3.02 u of it; 4 (c + 1) bounds both.
+// The table holds |j| <= 32: the exponential gives this step |f| <= 1/2.
+// Beyond (|f| >= 65/128, the rest of the domain, which tests and oracles
+// call), this pass gives nothing and the 256-bit pass's series settles it.
 // A table entry, truncated (c = 1).
 Counted<2> from_table(const exp2_table::Entry& entry) { return {{{entry.low, entry.high}, entry.exp}, 1}; }
 
@@ -395,9 +448,10 @@ std::optional<ext> two_to_the_f_minus_one_by_table(ext f) {
     r_below = whole < step_bits;
     r_m = static_cast<std::uint64_t>(r_below ? step_bits - whole : whole - step_bits);
     r_exp2 = -70;
+    if (steps > exp2_table::kRows) return std::nullopt;
     j = pf.negative ? -static_cast<int>(steps) : static_cast<int>(steps);
   }
-  const auto index = static_cast<std::size_t>(j + exp2_table::kSteps);
+  const auto index = static_cast<std::size_t>(j + exp2_table::kRows);
   const Counted<N> d = from_table(exp2_table::kMinusOne[index]);
   if (r_m == 0) return settle(pf.negative, d);
   const bool r_negative = pf.negative != r_below;
@@ -436,7 +490,6 @@ template <template <std::size_t> class Pass, typename... Args>
 template <template <std::size_t> class Pass, typename... Args>
 std::optional<ext> at_width(int words, Args... args) {
   switch (words) {
-    case 1: return Pass<1>::run(args...);
     case 2: return Pass<2>::run(args...);
     default: return at_wider_width<Pass>(words, args...);
   }
@@ -509,9 +562,7 @@ ext y_log2_x_within(std::span<const int> widths, ext y, ext x) {
 
 ext two_to_the_f_minus_one_within(std::span<const int> widths, ext f) {
   if (f.is_nan() || abs(f) > ext(1)) return quiet_nan();
-  if (f.is_zero()) return f;           // +-0, exact
-  if (f == 1) return f;                // 2 - 1, exact
-  if (f == -1) return ext(-0.5);       // 1/2 - 1, exact
+  if (f.is_zero()) return f;  // +-0, exact
   for (const int words : widths) {
     if (const std::optional<ext> settled = two_to_the_f_minus_one_pass(words, f)) return *settled;
   }

@@ -17,9 +17,10 @@ namespace engine::transcendental_passes {
 // operation.
 inline constexpr int kWidths[] = {2, 4, 8, 16, 32};
 
-// One pass at `words` (1, 2, 4, 8, 16 or 32) 64-bit words, for the
+// One pass at `words` (2, 4, 8, 16 or 32) 64-bit words, for the
 // arguments of y_log2_x and two_to_the_f_minus_one whose result is not
-// exact (x not a power of two, y not zero; f not 0, 1 or -1).
+// exact (x not a power of two, y not zero; f not 0). Other widths give
+// nothing.
 std::optional<ext> y_log2_x_pass(int words, ext y, ext x);
 std::optional<ext> two_to_the_f_minus_one_pass(int words, ext f);
 

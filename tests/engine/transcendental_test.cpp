@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,16 +21,20 @@ using ext_testing::from_hex;
 using ext_testing::hex;
 using ext_testing::same;
 
+// Among them are logarithms next to a power of two that only the 256-bit
+// pass settles: the table must hold some, so that this test crosses it.
 TEST(CorrectlyRounded, GeneratedCases) {
   const auto rows = ext_testing::data_rows("transcendental.txt", 3);
   ASSERT_GT(rows.size(), 2000u);
   int failures = 0;
+  int past_first_pass = 0;
   for (const auto& row : rows) {
     const ext argument = from_hex(row[1]);
     const ext expected = from_hex(row[2]);
     ext got;
     if (row[0] == "ylog2x") {
       got = engine::y_log2_x(engine::kLn2, argument);
+      if (!engine::transcendental_passes::y_log2_x_pass(2, engine::kLn2, argument)) ++past_first_pass;
       // The logarithm is that one step.
       EXPECT_TRUE(same(engine::ln(argument), expected)) << "ln " << row[1];
     } else {
@@ -41,10 +46,12 @@ TEST(CorrectlyRounded, GeneratedCases) {
       if (++failures == 20) break;
     }
   }
+  EXPECT_GT(past_first_pass, 0) << "no logarithm in the table needs more than the first pass";
 }
 
 // The exact cases: a power of two's logarithm is y k in one rounding, and
-// 2^f - 1 of 0, 1/2 and the ends of its domain.
+// 2^f - 1 of 0 and the ends of its domain (which the passes settle: 1 and
+// -1/2 are extended values).
 TEST(CorrectlyRounded, ExactArguments) {
   EXPECT_TRUE(same(engine::y_log2_x(engine::kLn2, 1), 0.0L));
   EXPECT_TRUE(same(engine::y_log2_x(3, 0x1p-16445L), -49335.0L));
@@ -63,7 +70,8 @@ TEST(CorrectlyRounded, ExactArguments) {
 // either side, and wherever x lies (below 1, above 2, denormal), it settles
 // the last bit of nearly every logarithm, as it does for every interest
 // rate the loan step meets, negative ones included; and likewise 2^f - 1
-// for f near 0, 1/2 and 1.
+// for f near 0 and on both sides of +-1/2, the ends of what the exponential
+// gives it.
 TEST(CorrectlyRounded, FirstPassSettlesAlmostEverything) {
   namespace passes = engine::transcendental_passes;
   std::mt19937_64 random(20261216);
@@ -89,7 +97,7 @@ TEST(CorrectlyRounded, FirstPassSettlesAlmostEverything) {
                                           ext(100) / ext(1200); }, true},
       {"f near 0", [&] { return ext::from_fields(random() % 2 == 0, 1 + random() % 16380, random() | kTop); }, false},
       {"f near 1/2", [&] { return ext::from_fields(random() % 2 == 0, 16382, kTop | (random() >> 40)); }, false},
-      {"f near 1", [&] { return ext::from_fields(random() % 2 == 0, 16382, ~(random() >> 40)); }, false},
+      {"f below 1/2", [&] { return ext::from_fields(random() % 2 == 0, 16381, ~(random() >> 40)); }, false},
   };
   constexpr int kRounds = 5000;
   for (const Kind& kind : kinds) {
@@ -114,30 +122,29 @@ TEST(CorrectlyRounded, FirstPassSettlesAlmostEverything) {
 
 // A pass too narrow to settle the last bit gives nothing, and where no pass
 // settles it the step fails as an invalid operation that says why, rather
-// than giving a figure. A 64-bit pass settles almost nothing, so the steps
-// limited to it show the failure.
+// than giving a figure: the steps with no pass at all show the failure.
 TEST(CorrectlyRounded, UnsettledStepFails) {
   namespace passes = engine::transcendental_passes;
-  const int only_64_bits[] = {1};
+  const std::span<const int> no_pass;
   const ext q = ext(1) + ext(8) / ext(100) / ext(12);
   EXPECT_FALSE(passes::y_log2_x_pass(1, engine::kLn2, q).has_value());
   try {
-    passes::y_log2_x_within(only_64_bits, engine::kLn2, q);
+    passes::y_log2_x_within(no_pass, engine::kLn2, q);
     ADD_FAILURE() << "no failure";
   } catch (const engine::Failure& failure) {
     EXPECT_EQ(failure.kind(), engine::FailureKind::InvalidOperation);
     EXPECT_EQ(failure.message(), "Invalid floating point operation (the last bit of a logarithm could not be settled)");
   }
   try {
-    passes::two_to_the_f_minus_one_within(only_64_bits, 0.3L);
+    passes::two_to_the_f_minus_one_within(no_pass, 0.3L);
     ADD_FAILURE() << "no failure";
   } catch (const engine::Failure& failure) {
     EXPECT_EQ(failure.kind(), engine::FailureKind::InvalidOperation);
     EXPECT_EQ(failure.message(), "Invalid floating point operation (the last bit of an exponential could not be settled)");
   }
   // The exact results need no pass.
-  EXPECT_TRUE(same(passes::y_log2_x_within(only_64_bits, 3, 8), 9.0L));
-  EXPECT_TRUE(same(passes::two_to_the_f_minus_one_within(only_64_bits, -1), -0.5L));
+  EXPECT_TRUE(same(passes::y_log2_x_within(no_pass, 3, 8), 9.0L));
+  EXPECT_TRUE(same(passes::two_to_the_f_minus_one_within(no_pass, -0.0L), -0.0L));
 }
 
 }  // namespace

@@ -27,13 +27,16 @@ namespace passes = engine::transcendental_passes;
 TEST(Passes, EveryWidthGivesTheCorrectlyRoundedValue) {
   std::mt19937_64 random(7);
   constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
-  for (const int words : {1, 2, 4, 8, 16, 32}) {
+  for (const int words : {2, 4, 8, 16, 32}) {
     const int rounds = words >= 16 ? 40 : 400;
     int settled = 0;
+    int beyond_table = 0;
     for (int i = 0; i < rounds; ++i) {
       const ext x = ext::from_fields(false, 16383 - 40 + random() % 80, random() | kTop);
       const ext y = i % 2 == 0 ? engine::kLn2 : ext::from_fields(random() % 2 == 0, 1 + random() % 0x7FFD, random() | kTop);
       const ext f = ext::from_fields(random() % 2 == 0, 16382 - random() % 70, random() | kTop);
+      // The 128-bit pass's table ends at |f| < 65/128.
+      if (words == 2 && abs(f) >= ext(65) / ext(128)) ++beyond_table;
       if (const auto log = passes::y_log2_x_pass(words, y, x)) {
         ++settled;
         ASSERT_TRUE(same(*log, mpfr_oracle::y_log2_x(y, x))) << words << " words: " << hex(y) << " log2 " << hex(x);
@@ -43,12 +46,9 @@ TEST(Passes, EveryWidthGivesTheCorrectlyRoundedValue) {
         ASSERT_TRUE(same(*power, mpfr_oracle::two_to_the_f_minus_one(f))) << words << " words: 2^f - 1 of " << hex(f);
       }
     }
-    // From 128 bits on every one of these is settled; 64 bits settle few.
-    if (words >= 2) {
-      EXPECT_EQ(settled, 2 * rounds) << words << " words";
-    } else {
-      EXPECT_LT(settled, rounds / 10);
-    }
+    // Every one of these is settled, but for the 128-bit pass's 2^f - 1
+    // past its table.
+    EXPECT_EQ(settled, 2 * rounds - beyond_table) << words << " words";
   }
 }
 
@@ -64,14 +64,16 @@ TEST(Passes, ConstantsAreTruncations) {
 // The 128-bit pass of 2^f - 1 splits f at the nearest j/64: every j, on
 // its points, halfway between two of them (where the split rounds), one
 // unit either side of those, and on both sides of 1/128, below which it
-// takes no table.
+// takes no table. Past the table's last point, 32/64, and the half step
+// after it, it gives nothing, and the step settles 2^f - 1 with the wider
+// passes up to the domain's end.
 TEST(Passes, ExponentialAtItsTablePoints) {
   const ext step = ext(1) / ext(64);
   const ext half_step = ext(1) / ext(128);
   std::vector<ext> arguments;
-  for (int j = 0; j < 64; ++j) {
+  for (int j = 0; j <= engine::exp2_table::kRows; ++j) {
     for (const ext base : {ext::from_integer(j) * step, ext::from_integer(j) * step + half_step}) {
-      if (base.is_zero()) continue;
+      if (base.is_zero() || base >= ext(65) / ext(128)) continue;
       arguments.push_back(base);
       arguments.push_back(oracle::neighbour(base, -1));
       arguments.push_back(oracle::neighbour(base, 1));
@@ -84,12 +86,22 @@ TEST(Passes, ExponentialAtItsTablePoints) {
       EXPECT_TRUE(same(*power, mpfr_oracle::two_to_the_f_minus_one(signed_f))) << "2^f - 1 of " << hex(signed_f);
     }
   }
+  const ext past = ext(65) / ext(128);
+  for (const ext f : {past, oracle::neighbour(past, 1), ext(0.75L), oracle::neighbour(ext(1), -1), ext(1)}) {
+    for (const ext signed_f : {f, -f}) {
+      EXPECT_FALSE(passes::two_to_the_f_minus_one_pass(2, signed_f).has_value()) << hex(signed_f);
+      EXPECT_TRUE(same(engine::two_to_the_f_minus_one(signed_f), mpfr_oracle::two_to_the_f_minus_one(signed_f)))
+          << "2^f - 1 of " << hex(signed_f);
+    }
+  }
+  EXPECT_TRUE(same(passes::two_to_the_f_minus_one_pass(2, oracle::neighbour(past, -1)).value(),
+                   mpfr_oracle::two_to_the_f_minus_one(oracle::neighbour(past, -1))));
 }
 
 TEST(Passes, ExponentialTableIsTruncations) {
   namespace t = engine::exp2_table;
-  for (int j = -t::kSteps; j <= t::kSteps; ++j) {
-    const auto index = static_cast<std::size_t>(j + t::kSteps);
+  for (int j = -t::kRows; j <= t::kRows; ++j) {
+    const auto index = static_cast<std::size_t>(j + t::kRows);
     for (const bool minus_one : {false, true}) {
       if (minus_one && j == 0) continue;
       const t::Entry& entry = minus_one ? t::kMinusOne[index] : t::kPower[index];
