@@ -28,6 +28,7 @@
 #include "catalogue/cells.h"
 #include "catalogue/layout.h"
 #include "engine/failure.h"
+#include "ui/modal_input.h"
 #include "ui/printing.h"
 #include "ui/regional_settings.h"
 #include "ui/reporter.h"
@@ -126,6 +127,7 @@ TForm1::TForm1(Environment environment, QWidget* parent)
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   title_bar_ = TitleBar::put_on(*this);
 
+  keep_input_methods_to_the_modal_window();
   if (environment_.reporter == nullptr) {
     message_boxes_ = std::make_unique<MessageBoxReporter>(this);
     environment_.reporter = message_boxes_.get();
