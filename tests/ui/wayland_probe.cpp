@@ -171,6 +171,75 @@ class WaylandProbe : public QObject {
     check_worksheet(*form, false);
   }
 
+  // The compositor maximises the open message box, or makes it full screen
+  // (weston's key bindings do, whatever buttons the box shows): the box takes
+  // the size weston configures, its contents centred, the connection stays
+  // and the worksheet keeps what was typed.
+  void message_box_in_any_state_data() {
+    QTest::addColumn<int>("state");
+    QTest::newRow("maximised") << int(Qt::WindowMaximized);
+    QTest::newRow("full screen") << int(Qt::WindowFullScreen);
+  }
+  void message_box_in_any_state() {
+    QFETCH(int, state);
+    const auto form = ui::start_application();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->cell(3)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(form->cell(3), "50");
+    form->cell(1)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(form->cell(1), "4");
+
+    QSize natural;
+    QSize taken;
+    QPoint off_centre(-1, -1);
+    bool exposed_after = false;
+    int step = 0;
+    QTimer driver;
+    driver.setInterval(50);
+    connect(&driver, &QTimer::timeout, this, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || box->windowHandle() == nullptr || !box->windowHandle()->isExposed()) return;
+      if (step == 0) {
+        natural = box->size();
+        box->windowHandle()->setWindowStates(Qt::WindowStates::fromInt(state));
+        step = 1;
+      } else if (step < 20 && box->size() == natural) {
+        ++step;  // waits for the compositor's configure
+      } else {
+        QTest::qWait(300);  // a mismatched surface would end the connection by now
+        taken = box->size();
+        exposed_after = box->windowHandle()->isExposed();
+        const QRect label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->geometry();
+        const QAbstractButton* ok = box->button(QMessageBox::Ok);
+        const QRect button(ok->mapTo(box, QPoint(0, 0)), ok->size());
+        const QRect contents = label | button;
+        off_centre = QPoint(qAbs(contents.center().x() - box->rect().center().x()),
+                            qAbs(contents.center().y() - box->rect().center().y()));
+        driver.stop();
+        box->button(QMessageBox::Ok)->click();
+      }
+    });
+    driver.start();
+    QTimer guard;  // ends a box that stays, so the test fails instead of hanging
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, this, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    guard.start(15000);
+    QTest::keyClicks(form->cell(1), "x");
+    QVERIFY(guard.isActive());
+    QVERIFY(exposed_after);
+    QVERIFY2(taken.width() > natural.width() && taken.height() > natural.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(taken.width()).arg(taken.height())));
+    QVERIFY2(off_centre.x() <= 40 && off_centre.y() <= 40,
+             qPrintable(QStringLiteral("%1,%2").arg(off_centre.x()).arg(off_centre.y())));
+    QTest::qWait(300);
+    QVERIFY(form->windowHandle()->isExposed());
+    QCOMPARE(form->cell(1)->text(), QStringLiteral("4x"));
+    QCOMPARE(form->cell(3)->text(), QStringLiteral("50"));
+    check_worksheet(*form, false);
+  }
+
   void any_state_the_compositor_configures_data() {
     QTest::addColumn<int>("state");
     QTest::newRow("maximised") << int(Qt::WindowMaximized);
