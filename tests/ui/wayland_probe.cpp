@@ -14,6 +14,7 @@
 // weston draws no decoration: Qt would draw its own, with a maximise button,
 // and the window draws its own title bar instead (ui/title_bar.h).
 #include <QAbstractButton>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <csignal>
+#include <sys/types.h>
 
 #include "ui/app.h"
 #include "ui/reporter.h"
@@ -240,6 +244,89 @@ class WaylandProbe : public QObject {
     check_worksheet(*form, false);
   }
 
+  // An input method's text while a failure's box is open. weston's input
+  // method (tests/ui/input_method_client.c, started when wayland.sh runs with
+  // BRACKWOOD_WAYLAND_INPUT_METHOD) composes a letter in a number cell, as a
+  // tap on an on-screen keyboard does; Tab moves on, Qt commits the composed
+  // letter and the failure's box opens. As the focus moves to the box Qt
+  // commits the composed text once more, to the cell behind the box, and
+  // taps while the box is open compose on. Exactly one box opens, the cell
+  // keeps its text, and the memory stays flat (a box inside each box would
+  // take hundreds of megabytes within seconds).
+  void input_method_text_while_a_box_is_open() {
+    if (!qEnvironmentVariableIsSet("BRACKWOOD_WAYLAND_INPUT_METHOD")) {
+      QSKIP("runs with an input method only (ui.wayland_input_method)");
+    }
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QFile pid_file(runtime + QStringLiteral("/brackwood-input-method.pid"));
+    QTRY_VERIFY(pid_file.exists() && pid_file.size() > 0);
+    QVERIFY(pid_file.open(QIODevice::ReadOnly));
+    const pid_t input_method = static_cast<pid_t>(pid_file.readAll().trimmed().toLong());
+    QVERIFY(input_method > 0);
+    const auto tap = [input_method] { ::kill(input_method, SIGUSR1); };
+    const auto happenings = [&runtime] {
+      QFile log(runtime + QStringLiteral("/brackwood-input-method.log"));
+      if (!log.open(QIODevice::ReadOnly)) return QStringList{};
+      return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+
+    const auto form = ui::start_application();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QTRY_VERIFY(form->isActiveWindow());  // the compositor activates it, through the seat
+    form->cell(3)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(form->cell(3), "50");
+    QLineEdit* units = form->cell(1);
+    units->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(units, "4");
+    QTRY_VERIFY(happenings().endsWith(QStringLiteral("activate")));
+    tap();
+    QTRY_VERIFY(happenings().endsWith(QStringLiteral("preedit")));
+    QTest::qWait(200);
+    QCOMPARE(units->text(), QStringLiteral("4"));  // composed, not yet committed
+
+    QStringList texts;
+    int most_open = 0;
+    int taps = 0;
+    long rss_at_open = 0;
+    long rss_at_close = 0;
+    QTimer watcher;
+    watcher.setInterval(50);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+      int open = 0;
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        if (box == nullptr || !box->isVisible()) continue;
+        ++open;
+        if (!texts.contains(box->text())) texts.append(box->text());
+      }
+      most_open = std::max(most_open, open);
+      if (most_open >= 3) qFatal("message boxes open inside each other: %d at once", most_open);
+      if (open == 0) return;
+      if (rss_at_open == 0) rss_at_open = resident_kilobytes();
+      if (taps < 5) {
+        tap();
+        ++taps;
+        return;
+      }
+      QTest::qWait(500);
+      rss_at_close = resident_kilobytes();
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    watcher.start();
+    QTest::keyClick(units, Qt::Key_Tab);
+    watcher.stop();
+
+    QCOMPARE(texts, QStringList{QStringLiteral("'4z' is not a valid floating point value.")});
+    QCOMPARE(most_open, 1);
+    QCOMPARE(taps, 5);
+    QCOMPARE(units->text(), QStringLiteral("4z"));
+    QCOMPARE(form->sheet().text(1), std::string("4z"));
+    QCOMPARE(form->cell(3)->text(), QStringLiteral("50"));
+    QVERIFY2(rss_at_close - rss_at_open < 64 * 1024,
+             qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(rss_at_open).arg(rss_at_close)));
+    QVERIFY(form->windowHandle()->isExposed());
+  }
+
   void any_state_the_compositor_configures_data() {
     QTest::addColumn<int>("state");
     QTest::newRow("maximised") << int(Qt::WindowMaximized);
@@ -307,6 +394,15 @@ class WaylandProbe : public QObject {
   }
 
  private:
+  static long resident_kilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLong();
+    }
+    return 0;
+  }
+
   struct CloseCounter : QObject {
     explicit CloseCounter(int& count) : count(count) {}
     bool eventFilter(QObject*, QEvent* event) override {
