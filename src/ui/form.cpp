@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <memory>
 #include <string>
@@ -232,13 +233,70 @@ void TForm1::build_layout() {
   show_results_as_results();
 }
 
-// The read-only cells take the window's colour as their base, as a form
-// shows computed values, so that the cells to type in stand out. Both come
-// from the current palette; the input cells keep theirs untouched.
+// The result cells' background stands apart from the input cells' in any
+// palette: it is the window's colour, as a form shows computed values,
+// where that lies at least kResultLightness units of CIE lightness (L*, on
+// which equal steps look equal, light or dark) from the input cells'
+// background; elsewhere (dark themes, where the two are close, and
+// high-contrast ones, where they are one colour) it is the window's colour
+// moved away from the input cells' background, towards white or black,
+// until it lies that far. The input cells keep the palette untouched.
+namespace {
+
+constexpr double kResultLightness = 8.0;
+
+double relative_luminance(const QColor& colour) {
+  const auto linear = [](double channel) {
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+  };
+  const QColor rgb = colour.toRgb();
+  return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+QColor mixed(const QColor& from, const QColor& to, double share) {
+  const QColor a = from.toRgb();
+  const QColor b = to.toRgb();
+  const auto channel = [share](int from_value, int to_value) {
+    return static_cast<int>(std::lround(from_value + (to_value - from_value) * share));
+  };
+  return {channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue())};
+}
+
+QColor apart_from(const QColor& inputs, const QColor& window) {
+  const auto apart = [&inputs](const QColor& colour) {
+    return std::abs(lightness(colour) - lightness(inputs)) >= kResultLightness;
+  };
+  if (apart(window)) return window;
+  const double input = relative_luminance(inputs);
+  const double start = relative_luminance(window);
+  const bool lighter_first = start != input ? start > input : input < 0.5;
+  for (const bool lighter : {lighter_first, !lighter_first}) {
+    constexpr int kSteps = 64;
+    for (int step = 1; step <= kSteps; ++step) {
+      const QColor candidate = mixed(window, lighter ? QColor(Qt::white) : QColor(Qt::black),
+                                     static_cast<double>(step) / kSteps);
+      if (apart(candidate)) return candidate;
+    }
+  }
+  return window;
+}
+
+}  // namespace
+
+double lightness(const QColor& colour) {
+  // CIE 1976 L* of the colour's relative luminance (sRGB, white = 100).
+  constexpr double kDelta = 6.0 / 29.0;
+  const double y = relative_luminance(colour);
+  const double f = y > kDelta * kDelta * kDelta ? std::cbrt(y) : y / (3 * kDelta * kDelta) + 4.0 / 29.0;
+  return 116 * f - 16;
+}
+
 void TForm1::show_results_as_results() {
   results_palette_ = palette();
   for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    results_palette_.setBrush(group, QPalette::Base, results_palette_.brush(group, QPalette::Window));
+    results_palette_.setColor(group, QPalette::Base,
+                              apart_from(results_palette_.color(group, QPalette::Base),
+                                         results_palette_.color(group, QPalette::Window)));
   }
   for (int number = engine::kFirstCell; number <= engine::kLastCell; ++number) {
     if (engine::cell_read_only(number) || shows_computed(number)) cell(number)->setPalette(results_palette_);

@@ -34,6 +34,10 @@ namespace ui {
 
 class TitleBar;
 
+// A colour's CIE lightness L* (0 black to 100 white). The result cells'
+// background lies at least 8 from the input cells' in any palette.
+double lightness(const QColor& colour);
+
 // What the window takes from its surroundings. The defaults are the
 // desktop's; tests put their own in place.
 struct Environment {
