@@ -90,6 +90,73 @@ QAccessibleInterface* empty_label_accessible(const QString& class_name, QObject*
   return new CaptionOnlyLabel(label);
 }
 
+// A cell that takes no typing, told as read-only text: Qt tells every
+// single-line field as editable, read-only or not, and a screen reader would
+// offer to type in a result. Its text, caret and selection are the field's.
+class ReadOnlyCell final : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  explicit ReadOnlyCell(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.readOnly = true;
+    state.editable = false;
+    state.selectableText = true;
+    return state;
+  }
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Value) return edit()->text();
+    return QAccessibleWidget::text(kind);
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    if (index == 0 && edit()->hasSelectedText()) {
+      *start = edit()->selectionStart();
+      *end = *start + static_cast<int>(edit()->selectedText().size());
+    }
+  }
+  int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int) override { edit()->deselect(); }
+  void setSelection(int, int start, int end) override { edit()->setSelection(start, end - start); }
+  int cursorPosition() const override { return edit()->cursorPosition(); }
+  void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+  QString text(int start, int end) const override { return edit()->text().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(edit()->text().size()); }
+  // Where the character is drawn, for a text that fits its cell (every
+  // result does).
+  QRect characterRect(int offset) const override {
+    const QFontMetrics metrics = edit()->fontMetrics();
+    const int left = edit()->contentsRect().left() + edit()->textMargins().left() + 2 +
+                     metrics.horizontalAdvance(edit()->text().left(offset));
+    const int top = (edit()->height() - metrics.height()) / 2;
+    const QRect local(left, top, metrics.horizontalAdvance(edit()->text().mid(offset, 1)), metrics.height());
+    return {edit()->mapToGlobal(local.topLeft()), local.size()};
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
+  }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int offset, int* start, int* end) const override {
+    *start = *end = offset;
+    return {};
+  }
+
+ private:
+  QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
+};
+
+QAccessibleInterface* read_only_cell_accessible(const QString& class_name, QObject* object) {
+  auto* edit = class_name == QLatin1String("QLineEdit") ? qobject_cast<QLineEdit*>(object) : nullptr;
+  if (edit == nullptr || !edit->isReadOnly() || qobject_cast<TForm1*>(edit->window()) == nullptr) return nullptr;
+  return new ReadOnlyCell(edit);
+}
+
 constexpr const char* kMemoName = "User's notes";
 
 // What assistive technology is told after the step of a cell whose text the
@@ -340,6 +407,8 @@ QWidget* TForm1::create_control(const catalogue::Control& control, QWidget* pare
       return box;
     }
     case catalogue::ControlKind::Cell: {
+      static const bool installed = (QAccessible::installFactory(read_only_cell_accessible), true);
+      (void)installed;
       auto* edit = new QLineEdit(parent);
       const int number = *engine::parse_cell_name(control.name);
       edit->setReadOnly(engine::cell_read_only(number));

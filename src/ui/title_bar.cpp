@@ -26,8 +26,8 @@ class TitleButton final : public QAbstractButton {
   enum class Glyph { Minimise, Close };
 
   TitleButton(Glyph glyph, const QString& name, QWidget* parent) : QAbstractButton(parent), glyph_(glyph) {
+    // The name alone: a tooltip would be told again as the description.
     setAccessibleName(name);
-    setToolTip(name);
     setFocusPolicy(Qt::NoFocus);  // the Tab cycle stays the worksheet's
   }
 

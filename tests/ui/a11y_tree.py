@@ -78,9 +78,9 @@ def main():
         seen.add(node.name)
         editable = states.contains(pyatspi.STATE_EDITABLE)
         read_only = states.contains(pyatspi.STATE_READ_ONLY)
-        # Qt's bridge calls every single-line field editable text; a cell
-        # that takes no typing carries the read-only state.
-        shown_kind = "result" if read_only else "input" if editable else "?"
+        # A cell that takes no typing is read-only and not editable; one
+        # that does is editable and not read-only.
+        shown_kind = "result" if read_only and not editable else "input" if editable and not read_only else "?"
         if shown_kind != kind:
             failures.append(f"{cell} {node.name!r}: {shown_kind}, not {kind}")
         if node.description != description:
