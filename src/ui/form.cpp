@@ -13,12 +13,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionFrame>
 #include <algorithm>
 #include <cmath>
 #include <array>
@@ -421,6 +423,7 @@ QWidget* TForm1::create_control(const catalogue::Control& control, QWidget* pare
       memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       memo_->setTabChangesFocus(true);
+      memo_->installEventFilter(this);
       return memo_;
     }
     case catalogue::ControlKind::Button: {
@@ -494,10 +497,22 @@ void TForm1::build_menu() {
     if (has_children) open.push_back(action->menu());
   }
 
-  // F10 opens the first menu, as on the common Linux desktops.
+  // F10 opens the first menu with its first item selected, as on the
+  // common Linux desktops and as Alt with the menu's letter does.
   auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
   f10->setObjectName("MenuKey");
-  connect(f10, &QShortcut::activated, this, [bar] { bar->setActiveAction(bar->actions().constFirst()); });
+  connect(f10, &QShortcut::activated, this, [bar] {
+    QAction* first_menu = bar->actions().constFirst();
+    bar->setActiveAction(first_menu);
+    if (QMenu* menu = first_menu->menu()) {
+      for (QAction* item : menu->actions()) {
+        if (item->isEnabled() && item->isVisible() && !item->isSeparator()) {
+          menu->setActiveAction(item);
+          break;
+        }
+      }
+    }
+  });
   // A tap of Alt alone is left to the desktop's style (most Linux styles
   // leave it to the access keys: Alt with a menu's underlined letter).
 }
@@ -581,6 +596,34 @@ void TForm1::showEvent(QShowEvent* event) {
   // From the first show on, every handler run is a failure boundary.
   if (!sheet().reporting()) application_.show(*environment_.reporter);
   QMainWindow::showEvent(event);
+}
+
+// The first time Tab brings the focus to the memo its default text is
+// selected, so that typing replaces it; later the memo keeps its caret.
+//
+// The memo shows the focus as the cells do: the style's frame of a line edit
+// that has the focus, drawn over the memo's own frame.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == memo_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) memo_->update();
+  if (watched == memo_ && event->type() == QEvent::Paint && memo_->hasFocus()) {
+    static_cast<QObject*>(memo_)->event(event);  // the memo's own frame
+    QPainter painter(memo_);
+    QStyleOptionFrame frame;
+    frame.initFrom(memo_);
+    frame.rect = memo_->rect();
+    frame.lineWidth = memo_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, memo_);
+    frame.state |= QStyle::State_HasFocus | QStyle::State_Sunken;
+    memo_->style()->drawPrimitive(QStyle::PE_FrameLineEdit, &frame, &painter, memo_);
+    return true;
+  }
+  if (watched == memo_ && event->type() == QEvent::FocusIn && !memo_tabbed_into_) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+      memo_tabbed_into_ = true;
+      memo_->selectAll();
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -83,6 +83,7 @@ class TForm1 : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
@@ -119,6 +120,7 @@ class TForm1 : public QMainWindow {
   QPlainTextEdit* memo_ = nullptr;
   QPushButton* button_ = nullptr;
   QPalette results_palette_;
+  bool memo_tabbed_into_ = false;
   // Per open result cell: whether its text is the program's (drawn and told
   // as a result) rather than the user's.
   std::array<bool, engine::kLastCell + 1> computed_{};

@@ -190,11 +190,55 @@ class DesktopTest : public QObject {
     QVERIFY(popup != nullptr);
     QCOMPARE(popup->objectName(), QStringLiteral("Main1"));
     QCOMPARE(bar->activeAction(), bar->actions().constFirst());
+    // Its first item is selected, as Alt with the menu's letter selects it.
+    QVERIFY(popup->activeAction() != nullptr);
+    QCOMPARE(popup->activeAction(), popup->actions().constFirst());
     QTest::keyClick(popup, Qt::Key_Escape);
     QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : bar, Qt::Key_Escape);
     QVERIFY(QApplication::activePopupWidget() == nullptr);
     // F10 typed no text into the cell.
     QVERIFY(shown.form.cell(3)->text().isEmpty());
+  }
+
+  // The memo shows the focus as a cell does: the frame of a focused memo
+  // is drawn in the colours of a focused cell's frame, and differs from the
+  // memo's frame without the focus.
+  void memo_shows_focus_as_the_cells_do() {
+    uitest::ShownForm shown;
+    QPlainTextEdit* memo = shown.form.memo();
+    QLineEdit* cell = shown.form.cell(3);
+    const auto frame_colour = [](QWidget* widget) {
+      const QImage image = widget->grab().toImage();
+      return image.pixelColor(image.width() / 2, 0);
+    };
+    cell->setFocus(Qt::TabFocusReason);
+    const QColor memo_unfocused = frame_colour(memo);
+    const QColor cell_focused = frame_colour(cell);
+    QVERIFY(cell_focused != frame_colour(shown.form.cell(1)));  // a cell shows its focus
+    memo->setFocus(Qt::TabFocusReason);
+    QCOMPARE(frame_colour(memo), cell_focused);
+    QVERIFY(frame_colour(memo) != memo_unfocused);
+  }
+
+  // The first Tab into the memo selects its default text, so that typing
+  // replaces it; a later Tab into it leaves the notes and the caret alone.
+  void memo_first_tab_selects_its_text() {
+    uitest::ShownForm shown;
+    QPlainTextEdit* memo = shown.form.memo();
+    const QString initial = memo->toPlainText();
+    shown.form.cell(70)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(shown.form.cell(70), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), memo);
+    QCOMPARE(memo->textCursor().selectedText(), initial);
+    QTest::keyClicks(memo, "Oak St");
+    QCOMPARE(memo->toPlainText(), QStringLiteral("Oak St"));
+
+    shown.form.cell(70)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(shown.form.cell(70), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), memo);
+    QVERIFY(!memo->textCursor().hasSelection());
+    QTest::keyClicks(memo, " 4");
+    QCOMPARE(memo->toPlainText(), QStringLiteral("Oak St 4"));
   }
 
   // A tap of Alt does what the style says (SH_MenuBar_AltKeyNavigation),
