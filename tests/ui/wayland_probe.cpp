@@ -18,6 +18,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -102,10 +104,36 @@ class WaylandProbe : public QObject {
     QCOMPARE(form->menuWidget()->geometry().top(), bar->height());
     QStringList buttons;
     for (const QAbstractButton* button : bar->findChildren<QAbstractButton*>()) {
-      QVERIFY(button->isVisible());
-      buttons << button->accessibleName();
+      if (button->isVisible()) buttons << button->accessibleName();
     }
-    QCOMPARE(buttons, QStringList({"Minimise", "Close"}));
+    QCOMPARE(buttons, QStringList({"Minimise", "Close"}));  // Restore only while maximised or full screen
+    // The bar in a shade of the window's colour, not the selection's, and
+    // the title in the window's text colour; a thin frame round the window.
+    const QImage drawn = const_cast<ui::TitleBar*>(bar)->grab().toImage();
+    const QColor bar_colour = drawn.pixelColor(bar->title()->geometry().right() - 2, 2);
+    QVERIFY(bar_colour != form->palette().color(QPalette::Highlight));
+    QVERIFY(qAbs(bar_colour.value() - form->palette().color(QPalette::Window).value()) <= 40);
+    QCOMPARE(bar->title()->palette().color(QPalette::WindowText), form->palette().color(QPalette::WindowText));
+    const auto* frame = form->findChild<QWidget*>(QStringLiteral("WindowFrame"));
+    QVERIFY(frame != nullptr && frame->isVisible());
+    QCOMPARE(frame->geometry(), form->rect());
+    QCOMPARE(form->grab().toImage().pixelColor(form->width() / 2, form->height() - 1).rgb(),
+             form->palette().color(QPalette::Shadow).rgb());
+
+    // A right click opens the window menu.
+    QStringList items;
+    QTimer::singleShot(200, this, [&items] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        for (const QAction* action : menu->actions()) {
+          if (!action->isSeparator()) items << action->text();
+        }
+        menu->close();
+      }
+    });
+    QContextMenuEvent right_click(QContextMenuEvent::Mouse, bar->title()->geometry().center(),
+                                  bar->mapToGlobal(bar->title()->geometry().center()));
+    QCoreApplication::sendEvent(const_cast<ui::TitleBar*>(bar), &right_click);
+    QCOMPARE(items, QStringList({"Minimise", "Move", "Close"}));
     QCOMPARE(form->client()->size(), QSize(909, 645));
     QCOMPARE(form->size(), QSize(909, bar->height() + form->menuWidget()->height() + 645));
 
@@ -156,7 +184,9 @@ class WaylandProbe : public QObject {
         return;
       }
       title = bar->title()->text();
-      for (const QAbstractButton* button : bar->findChildren<QAbstractButton*>()) buttons << button->accessibleName();
+      for (const QAbstractButton* button : bar->findChildren<QAbstractButton*>()) {
+        if (button->isVisible()) buttons << button->accessibleName();
+      }
       if (bar->close_button() != nullptr) QTest::mouseClick(bar->close_button(), Qt::LeftButton);
     });
     closer.start();
@@ -197,6 +227,7 @@ class WaylandProbe : public QObject {
     QSize taken;
     QPoint off_centre(-1, -1);
     bool exposed_after = false;
+    bool restore_shown = false;
     int step = 0;
     QTimer driver;
     driver.setInterval(50);
@@ -213,6 +244,8 @@ class WaylandProbe : public QObject {
         QTest::qWait(300);  // a mismatched surface would end the connection by now
         taken = box->size();
         exposed_after = box->windowHandle()->isExposed();
+        const auto* bar = box->findChild<ui::TitleBar*>();
+        restore_shown = bar != nullptr && bar->restore_button()->isVisible();
         const QRect label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->geometry();
         const QAbstractButton* ok = box->button(QMessageBox::Ok);
         const QRect button(ok->mapTo(box, QPoint(0, 0)), ok->size());
@@ -233,6 +266,7 @@ class WaylandProbe : public QObject {
     QTest::keyClicks(form->cell(1), "x");
     QVERIFY(guard.isActive());
     QVERIFY(exposed_after);
+    QVERIFY(restore_shown);  // its own title bar offers the way back
     QVERIFY2(taken.width() > natural.width() && taken.height() > natural.height(),
              qPrintable(QStringLiteral("%1x%2").arg(taken.width()).arg(taken.height())));
     QVERIFY2(off_centre.x() <= 40 && off_centre.y() <= 40,
@@ -353,7 +387,16 @@ class WaylandProbe : public QObject {
       check_worksheet(*form, true);
     }
 
-    form->setWindowState(Qt::WindowNoState);
+    // The way back: the Restore button from maximised, a double click on
+    // the title from full screen.
+    ui::TitleBar* bar = form->title_bar();
+    QVERIFY(bar->restore_button()->isVisible());
+    QVERIFY(!form->findChild<QWidget*>(QStringLiteral("WindowFrame"))->isVisible());
+    if (form->isFullScreen()) {
+      QTest::mouseDClick(bar, Qt::LeftButton, {}, bar->title()->geometry().center());
+    } else {
+      QTest::mouseClick(bar->restore_button(), Qt::LeftButton);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(form->size(), natural, 5000);
     QTest::qWait(200);
     QVERIFY(form->windowHandle()->isExposed());
@@ -416,13 +459,12 @@ class WaylandProbe : public QObject {
   // typing in it computes: 50 sq m a unit and 4 units give 200 sq m.
   static void check_worksheet(ui::TForm1& form, bool centred) {
     QCOMPARE(form.client()->size(), QSize(909, 645));
-    // The title bar spans the window, except in full screen, where there is
-    // none.
+    // The title bar spans the window, in every state.
     const ui::TitleBar* bar = form.title_bar();
     QVERIFY(bar != nullptr);
-    QCOMPARE(bar->isVisible(), !form.isFullScreen());
+    QVERIFY(bar->isVisible());  // full screen too, with its Restore button
     QCOMPARE(bar->width(), form.width());
-    QCOMPARE(form.menuWidget()->geometry().top(), bar->isVisible() ? bar->height() : 0);
+    QCOMPARE(form.menuWidget()->geometry().top(), bar->height());
     auto* area = qobject_cast<QScrollArea*>(form.centralWidget());
     QVERIFY(area != nullptr);
     if (centred) {
