@@ -159,6 +159,32 @@ QAccessibleInterface* read_only_cell_accessible(const QString& class_name, QObje
   return new ReadOnlyCell(edit);
 }
 
+// The memo's viewport, where Qt draws the memo's text: part of the memo,
+// which assistive technology reads as a whole. Told as neither shown nor
+// focused, it is no second focused object beside the memo and no empty
+// item among the window's.
+class MemoViewport final : public QAccessibleWidget {
+ public:
+  explicit MemoViewport(QWidget* viewport) : QAccessibleWidget(viewport, QAccessible::Client) {}
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.focused = false;
+    state.focusable = false;
+    state.invisible = true;
+    return state;
+  }
+};
+
+QAccessibleInterface* memo_viewport_accessible(const QString& class_name, QObject* object) {
+  if (class_name != QLatin1String("QWidget") || object->objectName() != QLatin1String("qt_scrollarea_viewport")) {
+    return nullptr;
+  }
+  auto* viewport = static_cast<QWidget*>(object);
+  auto* memo = qobject_cast<QPlainTextEdit*>(viewport->parentWidget());
+  if (memo == nullptr || qobject_cast<TForm1*>(memo->window()) == nullptr) return nullptr;
+  return new MemoViewport(viewport);
+}
+
 constexpr const char* kMemoName = "User's notes";
 
 // What assistive technology is told after the step of a cell whose text the
@@ -424,6 +450,8 @@ QWidget* TForm1::create_control(const catalogue::Control& control, QWidget* pare
       memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       memo_->setTabChangesFocus(true);
       memo_->installEventFilter(this);
+      static const bool installed = (QAccessible::installFactory(memo_viewport_accessible), true);
+      (void)installed;
       return memo_;
     }
     case catalogue::ControlKind::Button: {

@@ -10,6 +10,7 @@ and description, the memo's name, and that the empty label tells nothing.
 LISTING, when given, receives the cells as AT-SPI shows them.
 """
 import os
+import subprocess
 import sys
 import time
 
@@ -38,6 +39,12 @@ def walk(node, found):
     for child in node:
         if child is not None:
             walk(child, found)
+
+
+def walk_fresh(root):
+    found = []
+    walk(root, found)
+    return found
 
 
 def main():
@@ -98,6 +105,22 @@ def main():
         text = memo.queryText().getText(0, -1)
         if text != MEMO_TEXT:
             failures.append(f"the memo holds {text!r}")
+    if memo is not None:
+        # Focused, the memo is the one focused object: its viewport is no
+        # second one.
+        # The window takes the keyboard focus as a window manager gives it.
+        subprocess.run(["xdotool", "search", "--name", "^" + TITLE, "windowfocus", "--sync"],
+                       check=False, capture_output=True, timeout=10)
+        memo.queryComponent().grabFocus()
+        focused = []
+        for _ in range(50):
+            time.sleep(0.1)
+            focused = [n for n in walk_fresh(frame) if n.getState().contains(pyatspi.STATE_FOCUSED)]
+            if memo in focused:
+                break
+        described = [f"{n.getRoleName()} {n.name!r}" for n in focused]
+        if len(focused) != 1 or focused[0] != memo:
+            failures.append(f"focused on the memo, the focused objects are {described}")
     box_captions = {n.name for n in nodes if n.getRoleName() == "panel" and "Step " in n.name}
     if len(box_captions) != 6:
         failures.append(f"{len(box_captions)} group boxes with their step, not 6")
