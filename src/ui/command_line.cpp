@@ -2,9 +2,11 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -134,20 +136,30 @@ DisplayProbe DisplayProbe::connecting() {
     const auto has_error = xcb.find<int (*)(XcbConnection*)>("xcb_connection_has_error");
     const auto disconnect = xcb.find<void (*)(XcbConnection*)>("xcb_disconnect");
     if (connect == nullptr || has_error == nullptr || disconnect == nullptr) return true;
-    XcbConnection* connection = connect(name.empty() ? nullptr : name.c_str(), nullptr);
-    const bool answers = has_error(connection) == 0;
-    disconnect(connection);  // also for a connection in error, as xcb asks
-    return answers;
+    // A server that is busy (starting, or at its limit of clients for a
+    // moment) gets two more tries, a tenth of a second apart.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      XcbConnection* connection = connect(name.empty() ? nullptr : name.c_str(), nullptr);
+      const bool answers = has_error(connection) == 0;
+      disconnect(connection);  // also for a connection in error, as xcb asks
+      if (answers) return true;
+    }
+    return false;
   };
   probe.wayland_answers = [] {
     const Library wayland("libwayland-client.so.0");
     const auto connect = wayland.find<WlDisplay* (*)(const char*)>("wl_display_connect");
     const auto disconnect = wayland.find<void (*)(WlDisplay*)>("wl_display_disconnect");
     if (connect == nullptr || disconnect == nullptr) return true;
-    WlDisplay* display = connect(nullptr);
-    if (display == nullptr) return false;
-    disconnect(display);
-    return true;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (WlDisplay* display = connect(nullptr)) {
+        disconnect(display);
+        return true;
+      }
+    }
+    return false;
   };
   return probe;
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMessageBox>
 
@@ -31,7 +32,7 @@ namespace {
 // compositor ends the connection. Here the box keeps its natural size as its
 // minimum only; while the window system holds it maximised or full screen
 // it doesn't lay itself out to its natural size, and does so once it is
-// back to normal.
+// back to normal. Under X11 the window manager keeps to the fixed size.
 class FailureBox final : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
@@ -50,7 +51,7 @@ class FailureBox final : public QMessageBox {
         break;
     }
     const bool handled = QMessageBox::event(event);
-    if (minimumSize() == maximumSize()) {
+    if (minimumSize() == maximumSize() && !kept_to_its_size()) {
       setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
       if (layout() != nullptr) layout()->setAlignment(Qt::AlignCenter);
     }
@@ -59,6 +60,11 @@ class FailureBox final : public QMessageBox {
     }
     return handled;
   }
+
+ private:
+  // X11's window managers honour a window's fixed size (and offer no
+  // maximise button for it); there the box stays as Qt makes it.
+  static bool kept_to_its_size() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 };
 
 }  // namespace
