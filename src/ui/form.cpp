@@ -84,6 +84,13 @@ class CaptionOnlyLabel final : public QAccessibleWidget {
     if (caption.isEmpty()) return {};
     return kind == QAccessible::Name ? caption : QAccessibleWidget::text(kind);
   }
+  // Without a caption it draws nothing, and is told as nothing shown: a
+  // screen reader passes over it instead of reading an empty label.
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    if (static_cast<const QLabel*>(widget())->text().isEmpty()) state.invisible = true;
+    return state;
+  }
 };
 
 QAccessibleInterface* empty_label_accessible(const QString& class_name, QObject* object) {

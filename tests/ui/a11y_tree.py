@@ -128,6 +128,10 @@ def main():
     echoes = [n.name for n in labels if n.name in box_captions]
     if len(empty) != 1:
         failures.append(f"{len(empty)} labels that tell nothing, not 1 (the empty one)")
+    shown_empty = [n for n in empty
+                   if n.getState().contains(pyatspi.STATE_VISIBLE) or n.getState().contains(pyatspi.STATE_SHOWING)]
+    if shown_empty:
+        failures.append(f"{len(shown_empty)} empty labels told as shown")
     if echoes:
         failures.append(f"labels that repeat a group box's caption: {echoes}")
 
