@@ -1,8 +1,12 @@
 #include "ui/command_line.h"
 
+#include <dlfcn.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -85,6 +89,118 @@ std::string missing_display_message(int argc, char* argv[], const char* (*variab
   return program_name(argc > 0 ? argv[0] : nullptr) +
          ": cannot open a display: set WAYLAND_DISPLAY (Wayland) or DISPLAY (X11) to the desktop's, "
          "or choose a platform with QT_QPA_PLATFORM";
+}
+
+namespace {
+
+// The value of the last of Qt's options `name` before "--", or nullptr.
+const char* last_option_value(int argc, char* argv[], std::string_view name) {
+  const char* value = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--") break;
+    if (is_option(argument, name) && i + 1 < argc) value = argv[++i];
+  }
+  return value;
+}
+
+// The library that Qt's platform plug-in loads, for one check; nullptr where
+// it can't be had (the check is then left to Qt).
+class Library {
+ public:
+  explicit Library(const char* name) : handle_(dlopen(name, RTLD_LAZY | RTLD_LOCAL)) {}
+  ~Library() {
+    if (handle_ != nullptr) dlclose(handle_);
+  }
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+  template <typename Function>
+  Function find(const char* symbol) const {
+    return handle_ == nullptr ? nullptr : reinterpret_cast<Function>(dlsym(handle_, symbol));
+  }
+
+ private:
+  void* handle_;
+};
+
+struct XcbConnection;
+struct WlDisplay;
+
+}  // namespace
+
+DisplayProbe DisplayProbe::connecting() {
+  DisplayProbe probe;
+  probe.x11_answers = [](const std::string& name) {
+    const Library xcb("libxcb.so.1");
+    const auto connect = xcb.find<XcbConnection* (*)(const char*, int*)>("xcb_connect");
+    const auto has_error = xcb.find<int (*)(XcbConnection*)>("xcb_connection_has_error");
+    const auto disconnect = xcb.find<void (*)(XcbConnection*)>("xcb_disconnect");
+    if (connect == nullptr || has_error == nullptr || disconnect == nullptr) return true;
+    // A server that is busy (starting, or at its limit of clients for a
+    // moment) gets two more tries, a tenth of a second apart.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      XcbConnection* connection = connect(name.empty() ? nullptr : name.c_str(), nullptr);
+      const bool answers = has_error(connection) == 0;
+      disconnect(connection);  // also for a connection in error, as xcb asks
+      if (answers) return true;
+    }
+    return false;
+  };
+  probe.wayland_answers = [] {
+    const Library wayland("libwayland-client.so.0");
+    const auto connect = wayland.find<WlDisplay* (*)(const char*)>("wl_display_connect");
+    const auto disconnect = wayland.find<void (*)(WlDisplay*)>("wl_display_disconnect");
+    if (connect == nullptr || disconnect == nullptr) return true;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (WlDisplay* display = connect(nullptr)) {
+        disconnect(display);
+        return true;
+      }
+    }
+    return false;
+  };
+  return probe;
+}
+
+std::string unreachable_display_message(int argc, char* argv[], const char* (*variable)(const char* name),
+                                        const DisplayProbe& probe) {
+  if (asks_only_for_text(argc, argv)) return {};
+  std::string platforms = "wayland;xcb";  // Qt's own choice tries both
+  if (const char* chosen = last_option_value(argc, argv, "platform")) {
+    platforms = chosen;
+  } else if (is_set(variable("QT_QPA_PLATFORM"))) {
+    platforms = variable("QT_QPA_PLATFORM");
+  }
+  std::string unreached;
+  std::string_view rest = platforms;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find(';');
+    std::string_view platform = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    platform = platform.substr(0, platform.find(':'));  // without its options
+    if (platform.empty()) continue;
+    std::string display;
+    if (platform == "xcb") {
+      const char* named = last_option_value(argc, argv, "display");
+      if (named == nullptr) named = variable("DISPLAY");
+      const std::string name = is_set(named) ? named : "";
+      if (probe.x11_answers(name)) return {};
+      display = name.empty() ? "X11 display (DISPLAY is not set)" : "X11 display '" + name + "'";
+    } else if (platform.starts_with("wayland")) {
+      // A connection handed over in WAYLAND_SOCKET is for Qt alone to take.
+      if (is_set(variable("WAYLAND_SOCKET")) || probe.wayland_answers()) return {};
+      const char* named = variable("WAYLAND_DISPLAY");
+      display = "Wayland display '" + std::string(is_set(named) ? named : "wayland-0") + "'";
+    } else {
+      return {};
+    }
+    if (unreached.find(display) == std::string::npos) unreached += (unreached.empty() ? "" : ", ") + display;
+  }
+  if (unreached.empty()) return {};
+  return program_name(argc > 0 ? argv[0] : nullptr) + ": cannot reach the " + unreached +
+         "; choose another with --platform NAME, DISPLAY or WAYLAND_DISPLAY";
 }
 
 void process_command_line(bool text_only) {

@@ -3,6 +3,7 @@
 // are taken by the application object as always; anything else is an error.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,27 @@ ApplicationArguments application_arguments(int argc, char* argv[]);
 // "brackwood: cannot open a display: ...". Empty where a display may be had
 // or the arguments ask only for text. `variable` reads the environment.
 std::string missing_display_message(int argc, char* argv[], const char* (*variable)(const char* name));
+
+// Whether a display answers: an X11 display by its name (empty: none named),
+// or the Wayland display that WAYLAND_DISPLAY names (wayland-0 where unset).
+struct DisplayProbe {
+  std::function<bool(const std::string& name)> x11_answers;
+  std::function<bool()> wayland_answers;
+  // Connects to each and disconnects at once, through the libraries that
+  // Qt's platform plug-ins load (looked up at run time, not linked).
+  static DisplayProbe connecting();
+};
+
+// Where a window is to start on a display that doesn't answer, the line
+// that says which display could not be reached and how to choose another,
+// for standard error: "brackwood: cannot reach ...". Checked before Qt's
+// platform plug-in would end the program: the platforms that Qt would try
+// (-platform, else QT_QPA_PLATFORM, a list separated by ';', else Wayland
+// and X11) are tried in turn, and the line is made only when none answers.
+// Platforms other than X11 (xcb) and Wayland are Qt's to open. Empty where
+// the arguments ask only for text.
+std::string unreachable_display_message(int argc, char* argv[], const char* (*variable)(const char* name),
+                                        const DisplayProbe& probe);
 
 // Reads the application's arguments, with Qt's own options already taken
 // out. Help and the version are printed to standard output and an unknown

@@ -13,13 +13,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionFrame>
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <memory>
 #include <string>
@@ -28,6 +31,7 @@
 #include "catalogue/cells.h"
 #include "catalogue/layout.h"
 #include "engine/failure.h"
+#include "ui/modal_input.h"
 #include "ui/printing.h"
 #include "ui/regional_settings.h"
 #include "ui/reporter.h"
@@ -80,12 +84,112 @@ class CaptionOnlyLabel final : public QAccessibleWidget {
     if (caption.isEmpty()) return {};
     return kind == QAccessible::Name ? caption : QAccessibleWidget::text(kind);
   }
+  // Without a caption it draws nothing, and is told as nothing shown: a
+  // screen reader passes over it instead of reading an empty label.
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    if (static_cast<const QLabel*>(widget())->text().isEmpty()) state.invisible = true;
+    return state;
+  }
 };
 
 QAccessibleInterface* empty_label_accessible(const QString& class_name, QObject* object) {
   auto* label = class_name == QLatin1String("QLabel") ? qobject_cast<QLabel*>(object) : nullptr;
   if (label == nullptr || !label->text().isEmpty()) return nullptr;
   return new CaptionOnlyLabel(label);
+}
+
+// A cell that takes no typing, told as read-only text: Qt tells every
+// single-line field as editable, read-only or not, and a screen reader would
+// offer to type in a result. Its text, caret and selection are the field's.
+class ReadOnlyCell final : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  explicit ReadOnlyCell(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.readOnly = true;
+    state.editable = false;
+    state.selectableText = true;
+    return state;
+  }
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Value) return edit()->text();
+    return QAccessibleWidget::text(kind);
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    if (index == 0 && edit()->hasSelectedText()) {
+      *start = edit()->selectionStart();
+      *end = *start + static_cast<int>(edit()->selectedText().size());
+    }
+  }
+  int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int) override { edit()->deselect(); }
+  void setSelection(int, int start, int end) override { edit()->setSelection(start, end - start); }
+  int cursorPosition() const override { return edit()->cursorPosition(); }
+  void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+  QString text(int start, int end) const override { return edit()->text().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(edit()->text().size()); }
+  // Where the character is drawn, for a text that fits its cell (every
+  // result does).
+  QRect characterRect(int offset) const override {
+    const QFontMetrics metrics = edit()->fontMetrics();
+    const int left = edit()->contentsRect().left() + edit()->textMargins().left() + 2 +
+                     metrics.horizontalAdvance(edit()->text().left(offset));
+    const int top = (edit()->height() - metrics.height()) / 2;
+    const QRect local(left, top, metrics.horizontalAdvance(edit()->text().mid(offset, 1)), metrics.height());
+    return {edit()->mapToGlobal(local.topLeft()), local.size()};
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
+  }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int offset, int* start, int* end) const override {
+    *start = *end = offset;
+    return {};
+  }
+
+ private:
+  QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
+};
+
+QAccessibleInterface* read_only_cell_accessible(const QString& class_name, QObject* object) {
+  auto* edit = class_name == QLatin1String("QLineEdit") ? qobject_cast<QLineEdit*>(object) : nullptr;
+  if (edit == nullptr || !edit->isReadOnly() || qobject_cast<TForm1*>(edit->window()) == nullptr) return nullptr;
+  return new ReadOnlyCell(edit);
+}
+
+// The memo's viewport, where Qt draws the memo's text: part of the memo,
+// which assistive technology reads as a whole. Told as neither shown nor
+// focused, it is no second focused object beside the memo and no empty
+// item among the window's.
+class MemoViewport final : public QAccessibleWidget {
+ public:
+  explicit MemoViewport(QWidget* viewport) : QAccessibleWidget(viewport, QAccessible::Client) {}
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.focused = false;
+    state.focusable = false;
+    state.invisible = true;
+    return state;
+  }
+};
+
+QAccessibleInterface* memo_viewport_accessible(const QString& class_name, QObject* object) {
+  if (class_name != QLatin1String("QWidget") || object->objectName() != QLatin1String("qt_scrollarea_viewport")) {
+    return nullptr;
+  }
+  auto* viewport = static_cast<QWidget*>(object);
+  auto* memo = qobject_cast<QPlainTextEdit*>(viewport->parentWidget());
+  if (memo == nullptr || qobject_cast<TForm1*>(memo->window()) == nullptr) return nullptr;
+  return new MemoViewport(viewport);
 }
 
 constexpr const char* kMemoName = "User's notes";
@@ -126,6 +230,7 @@ TForm1::TForm1(Environment environment, QWidget* parent)
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   title_bar_ = TitleBar::put_on(*this);
 
+  keep_input_methods_to_the_modal_window();
   if (environment_.reporter == nullptr) {
     message_boxes_ = std::make_unique<MessageBoxReporter>(this);
     environment_.reporter = message_boxes_.get();
@@ -230,13 +335,70 @@ void TForm1::build_layout() {
   show_results_as_results();
 }
 
-// The read-only cells take the window's colour as their base, as a form
-// shows computed values, so that the cells to type in stand out. Both come
-// from the current palette; the input cells keep theirs untouched.
+// The result cells' background stands apart from the input cells' in any
+// palette: it is the window's colour, as a form shows computed values,
+// where that lies at least kResultLightness units of CIE lightness (L*, on
+// which equal steps look equal, light or dark) from the input cells'
+// background; elsewhere (dark themes, where the two are close, and
+// high-contrast ones, where they are one colour) it is the window's colour
+// moved away from the input cells' background, towards white or black,
+// until it lies that far. The input cells keep the palette untouched.
+namespace {
+
+constexpr double kResultLightness = 8.0;
+
+double relative_luminance(const QColor& colour) {
+  const auto linear = [](double channel) {
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+  };
+  const QColor rgb = colour.toRgb();
+  return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+QColor mixed(const QColor& from, const QColor& to, double share) {
+  const QColor a = from.toRgb();
+  const QColor b = to.toRgb();
+  const auto channel = [share](int from_value, int to_value) {
+    return static_cast<int>(std::lround(from_value + (to_value - from_value) * share));
+  };
+  return {channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue())};
+}
+
+QColor apart_from(const QColor& inputs, const QColor& window) {
+  const auto apart = [&inputs](const QColor& colour) {
+    return std::abs(lightness(colour) - lightness(inputs)) >= kResultLightness;
+  };
+  if (apart(window)) return window;
+  const double input = relative_luminance(inputs);
+  const double start = relative_luminance(window);
+  const bool lighter_first = start != input ? start > input : input < 0.5;
+  for (const bool lighter : {lighter_first, !lighter_first}) {
+    constexpr int kSteps = 64;
+    for (int step = 1; step <= kSteps; ++step) {
+      const QColor candidate = mixed(window, lighter ? QColor(Qt::white) : QColor(Qt::black),
+                                     static_cast<double>(step) / kSteps);
+      if (apart(candidate)) return candidate;
+    }
+  }
+  return window;
+}
+
+}  // namespace
+
+double lightness(const QColor& colour) {
+  // CIE 1976 L* of the colour's relative luminance (sRGB, white = 100).
+  constexpr double kDelta = 6.0 / 29.0;
+  const double y = relative_luminance(colour);
+  const double f = y > kDelta * kDelta * kDelta ? std::cbrt(y) : y / (3 * kDelta * kDelta) + 4.0 / 29.0;
+  return 116 * f - 16;
+}
+
 void TForm1::show_results_as_results() {
   results_palette_ = palette();
   for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    results_palette_.setBrush(group, QPalette::Base, results_palette_.brush(group, QPalette::Window));
+    results_palette_.setColor(group, QPalette::Base,
+                              apart_from(results_palette_.color(group, QPalette::Base),
+                                         results_palette_.color(group, QPalette::Window)));
   }
   for (int number = engine::kFirstCell; number <= engine::kLastCell; ++number) {
     if (engine::cell_read_only(number) || shows_computed(number)) cell(number)->setPalette(results_palette_);
@@ -280,6 +442,8 @@ QWidget* TForm1::create_control(const catalogue::Control& control, QWidget* pare
       return box;
     }
     case catalogue::ControlKind::Cell: {
+      static const bool installed = (QAccessible::installFactory(read_only_cell_accessible), true);
+      (void)installed;
       auto* edit = new QLineEdit(parent);
       const int number = *engine::parse_cell_name(control.name);
       edit->setReadOnly(engine::cell_read_only(number));
@@ -292,6 +456,9 @@ QWidget* TForm1::create_control(const catalogue::Control& control, QWidget* pare
       memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       memo_->setTabChangesFocus(true);
+      memo_->installEventFilter(this);
+      static const bool installed = (QAccessible::installFactory(memo_viewport_accessible), true);
+      (void)installed;
       return memo_;
     }
     case catalogue::ControlKind::Button: {
@@ -365,10 +532,22 @@ void TForm1::build_menu() {
     if (has_children) open.push_back(action->menu());
   }
 
-  // F10 opens the first menu, as on the common Linux desktops.
+  // F10 opens the first menu with its first item selected, as on the
+  // common Linux desktops and as Alt with the menu's letter does.
   auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
   f10->setObjectName("MenuKey");
-  connect(f10, &QShortcut::activated, this, [bar] { bar->setActiveAction(bar->actions().constFirst()); });
+  connect(f10, &QShortcut::activated, this, [bar] {
+    QAction* first_menu = bar->actions().constFirst();
+    bar->setActiveAction(first_menu);
+    if (QMenu* menu = first_menu->menu()) {
+      for (QAction* item : menu->actions()) {
+        if (item->isEnabled() && item->isVisible() && !item->isSeparator()) {
+          menu->setActiveAction(item);
+          break;
+        }
+      }
+    }
+  });
   // A tap of Alt alone is left to the desktop's style (most Linux styles
   // leave it to the access keys: Alt with a menu's underlined letter).
 }
@@ -452,6 +631,34 @@ void TForm1::showEvent(QShowEvent* event) {
   // From the first show on, every handler run is a failure boundary.
   if (!sheet().reporting()) application_.show(*environment_.reporter);
   QMainWindow::showEvent(event);
+}
+
+// The first time Tab brings the focus to the memo its default text is
+// selected, so that typing replaces it; later the memo keeps its caret.
+//
+// The memo shows the focus as the cells do: the style's frame of a line edit
+// that has the focus, drawn over the memo's own frame.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == memo_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) memo_->update();
+  if (watched == memo_ && event->type() == QEvent::Paint && memo_->hasFocus()) {
+    static_cast<QObject*>(memo_)->event(event);  // the memo's own frame
+    QPainter painter(memo_);
+    QStyleOptionFrame frame;
+    frame.initFrom(memo_);
+    frame.rect = memo_->rect();
+    frame.lineWidth = memo_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, memo_);
+    frame.state |= QStyle::State_HasFocus | QStyle::State_Sunken;
+    memo_->style()->drawPrimitive(QStyle::PE_FrameLineEdit, &frame, &painter, memo_);
+    return true;
+  }
+  if (watched == memo_ && event->type() == QEvent::FocusIn && !memo_tabbed_into_) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+      memo_tabbed_into_ = true;
+      memo_->selectAll();
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::changeEvent(QEvent* event) {

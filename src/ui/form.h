@@ -34,6 +34,10 @@ namespace ui {
 
 class TitleBar;
 
+// A colour's CIE lightness L* (0 black to 100 white). The result cells'
+// background lies at least 8 from the input cells' in any palette.
+double lightness(const QColor& colour);
+
 // What the window takes from its surroundings. The defaults are the
 // desktop's; tests put their own in place.
 struct Environment {
@@ -79,6 +83,7 @@ class TForm1 : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
@@ -115,6 +120,7 @@ class TForm1 : public QMainWindow {
   QPlainTextEdit* memo_ = nullptr;
   QPushButton* button_ = nullptr;
   QPalette results_palette_;
+  bool memo_tabbed_into_ = false;
   // Per open result cell: whether its text is the program's (drawn and told
   // as a result) rather than the user's.
   std::array<bool, engine::kLastCell + 1> computed_{};

@@ -14,6 +14,13 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "%s\n", missing.c_str());
     return EXIT_FAILURE;
   }
+  // Nor where no display that Qt would try answers.
+  const std::string unreachable =
+      ui::unreachable_display_message(argc, argv, variable, ui::DisplayProbe::connecting());
+  if (!unreachable.empty()) {
+    std::fprintf(stderr, "%s\n", unreachable.c_str());
+    return EXIT_FAILURE;
+  }
   ui::join_accessibility_bus();
   ui::ApplicationArguments arguments = ui::application_arguments(argc, argv);
   QApplication application(arguments.argc, arguments.argv.data());

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <deque>
 #include <string>
 
 #include "engine/failure.h"
@@ -23,11 +24,15 @@ class MessageBoxReporter final : public engine::Reporter {
  public:
   explicit MessageBoxReporter(QWidget* parent) : parent_(parent) {}
   // Shows the box and returns when the user has closed it; the control that
-  // had the focus has it again.
+  // had the focus has it again. A failure reported while a box is open
+  // (from a timer, say) never opens a box inside it: it waits, and its box
+  // opens when the open one closes, in the order of the reports.
   void report(const std::string& text) override;
 
  private:
   QPointer<QWidget> parent_;
+  std::deque<std::string> waiting_;
+  bool showing_ = false;
 };
 
 }  // namespace ui

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -23,11 +25,11 @@ namespace {
 // shows on every palette, light or dark, active or not.
 class TitleButton final : public QAbstractButton {
  public:
-  enum class Glyph { Minimise, Close };
+  enum class Glyph { Minimise, Restore, Close };
 
   TitleButton(Glyph glyph, const QString& name, QWidget* parent) : QAbstractButton(parent), glyph_(glyph) {
+    // The name alone: a tooltip would be told again as the description.
     setAccessibleName(name);
-    setToolTip(name);
     setFocusPolicy(Qt::NoFocus);  // the Tab cycle stays the worksheet's
   }
 
@@ -51,6 +53,15 @@ class TitleButton final : public QAbstractButton {
     const QPointF centre = QRectF(rect()).center();
     if (glyph_ == Glyph::Minimise) {
       painter.drawLine(centre + QPointF(-half, half * 0.6), centre + QPointF(half, half * 0.6));
+    } else if (glyph_ == Glyph::Restore) {
+      // Two overlapping windows.
+      const qreal side = half * 1.5;
+      painter.drawRect(QRectF(centre + QPointF(-half, -half + side * 0.35), QSizeF(side, side)));
+      painter.drawPolyline(QPolygonF({centre + QPointF(-half + side * 0.35, -half + side * 0.35),
+                                      centre + QPointF(-half + side * 0.35, -half),
+                                      centre + QPointF(half, -half),
+                                      centre + QPointF(half, -half + side * 0.65),
+                                      centre + QPointF(-half + side, -half + side * 0.65)}));
     } else {
       painter.drawLine(centre + QPointF(-half, -half), centre + QPointF(half, half));
       painter.drawLine(centre + QPointF(-half, half), centre + QPointF(half, -half));
@@ -59,6 +70,26 @@ class TitleButton final : public QAbstractButton {
 
  private:
   Glyph glyph_;
+};
+
+// A thin frame around the window, so that it stands apart from what lies
+// behind it, as a desktop's decoration does; none while the window fills
+// its output (maximised or full screen). It lies over the window's edges
+// and takes no input.
+class WindowFrame final : public QWidget {
+ public:
+  explicit WindowFrame(QWidget& window) : QWidget(&window) {
+    setObjectName("WindowFrame");
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Shadow));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
 };
 
 }  // namespace
@@ -197,6 +228,12 @@ TitleBar::TitleBar(QWidget& window) : QWidget(&window), window_(window) {
     row->addWidget(minimise_);
     connect(minimise_, &QAbstractButton::clicked, &window, &QWidget::showMinimized);
   }
+  // Shown while the compositor holds the window maximised or full screen,
+  // which the window never asks for itself.
+  restore_ = new TitleButton(TitleButton::Glyph::Restore, tr("Restore"), this);
+  restore_->setObjectName("RestoreButton");
+  row->addWidget(restore_);
+  connect(restore_, &QAbstractButton::clicked, this, [this] { restore(); });
   if (window.windowFlags().testFlag(Qt::WindowCloseButtonHint)) {
     close_ = new TitleButton(TitleButton::Glyph::Close, tr("Close"), this);
     close_->setObjectName("CloseButton");
@@ -206,19 +243,30 @@ TitleBar::TitleBar(QWidget& window) : QWidget(&window), window_(window) {
     connect(close_, &QAbstractButton::clicked, &window, &QWidget::close);
   }
 
+  frame_ = new WindowFrame(window);
+  frame_->setGeometry(window.rect());
   window.installEventFilter(this);
   follow_window_state();
   follow_activation();
 }
 
+bool TitleBar::fills_output() const {
+  return (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
+}
+
+void TitleBar::restore() {
+  window_.setWindowState(window_.windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
 // The title bar takes the top of the window, in the room that the window's
-// top contents margin keeps free above the menu bar; a full-screen window
-// shows none, as a decorated one shows no decoration.
+// top contents margin keeps free above the menu bar, in every state: full
+// screen too, where its Restore button is the way back.
 void TitleBar::follow_window_state() {
-  const bool shown = !window_.isFullScreen();
-  setVisible(shown);
-  window_.setContentsMargins(0, shown ? height() : 0, 0, 0);
+  window_.setContentsMargins(0, height(), 0, 0);
   setGeometry(0, 0, window_.width(), height());
+  restore_->setVisible(fills_output());
+  frame_->setVisible(!fills_output());
+  frame_->raise();
 }
 
 bool TitleBar::eventFilter(QObject* watched, QEvent* event) {
@@ -226,6 +274,8 @@ bool TitleBar::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
       case QEvent::Resize:
         resize(window_.width(), height());
+        frame_->setGeometry(window_.rect());
+        frame_->raise();
         break;
       case QEvent::WindowStateChange:
         follow_window_state();
@@ -243,24 +293,23 @@ bool TitleBar::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-// The active window's title bar in the palette's highlight, an inactive
-// one in a shade of the window's colour; the title and the buttons' glyphs
-// in the colour of text on it.
-void TitleBar::follow_activation() {
-  const QPalette::ColorRole text = window_.isActiveWindow() ? QPalette::HighlightedText : QPalette::WindowText;
-  setForegroundRole(text);
-  title_->setForegroundRole(text);
-  update();
-}
+// The title bar in the palette's window colour, a shade darker (lighter in
+// a dark palette) while the window is active, with the title and the
+// buttons' glyphs in the window's text colour of the window's colour group
+// (active or inactive), and a line in the palette's mid colour below it.
+void TitleBar::follow_activation() { update(); }
 
 void TitleBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  const QColor window = window_.palette().color(QPalette::Window);
+  const bool dark = window.value() <= 128;
   if (window_.isActiveWindow()) {
-    painter.fillRect(rect(), palette().color(QPalette::Highlight));
-    return;
+    painter.fillRect(rect(), dark ? window.lighter(135) : window.darker(112));
+  } else {
+    painter.fillRect(rect(), dark ? window.lighter(115) : window.darker(104));
   }
-  const QColor window = palette().color(QPalette::Window);
-  painter.fillRect(rect(), window.value() > 128 ? window.darker(112) : window.lighter(130));
+  painter.setPen(window_.palette().color(QPalette::Mid));
+  painter.drawLine(rect().bottomLeft(), rect().bottomRight());
 }
 
 // A press on the title moves the window; the compositor moves it.
@@ -273,8 +322,29 @@ void TitleBar::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
 }
 
-// A double click, which maximises a window in most title bars, does nothing
-// here: the window has no maximised state of its own.
-void TitleBar::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+// A double click, which maximises a window in most title bars, restores a
+// window that the compositor maximised or made full screen, and otherwise
+// does nothing: the window has no maximised state of its own.
+void TitleBar::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && fills_output()) restore();
+  event->accept();
+}
+
+// The window menu, as a right click on a desktop's title bar opens it.
+void TitleBar::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  menu.setObjectName("WindowMenu");
+  if (fills_output()) menu.addAction(tr("Restore"), this, [this] { restore(); });
+  if (minimise_ != nullptr) menu.addAction(tr("Minimise"), &window_, &QWidget::showMinimized);
+  menu.addAction(tr("Move"), this, [this] {
+    if (window_.windowHandle() != nullptr) window_.windowHandle()->startSystemMove();
+  });
+  if (close_ != nullptr) {
+    menu.addSeparator();
+    menu.addAction(tr("Close"), &window_, &QWidget::close);
+  }
+  menu.exec(event->globalPos());
+  event->accept();
+}
 
 }  // namespace ui

@@ -5,7 +5,9 @@
 // ends the program: the compositor configures the output's size, which the
 // window doesn't take, and ends the connection. This title bar has the
 // window's title and the minimise and close buttons that its flags ask for,
-// and no maximise button. Where the window system decorates the window
+// no maximise button, a Restore button while the compositor holds the
+// window maximised or full screen, and a window menu on a right click; a
+// thin frame sets the window apart from what lies behind it. Where the window system decorates the window
 // (X11's window managers, the Wayland compositors with server-side
 // decorations) nothing changes.
 #pragma once
@@ -34,6 +36,8 @@ class TitleBar final : public QWidget {
   QLabel* title() const { return title_; }
   // nullptr where the window's flags ask for no such button.
   QAbstractButton* minimise_button() const { return minimise_; }
+  // Shown while the compositor holds the window maximised or full screen.
+  QAbstractButton* restore_button() const { return restore_; }
   QAbstractButton* close_button() const { return close_; }
 
  protected:
@@ -41,16 +45,21 @@ class TitleBar final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   explicit TitleBar(QWidget& window);
   void follow_window_state();
   void follow_activation();
+  bool fills_output() const;
+  void restore();
 
   QWidget& window_;
   QLabel* title_ = nullptr;
   QAbstractButton* minimise_ = nullptr;
+  QAbstractButton* restore_ = nullptr;
   QAbstractButton* close_ = nullptr;
+  QWidget* frame_ = nullptr;
 };
 
 }  // namespace ui

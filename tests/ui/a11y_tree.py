@@ -10,6 +10,7 @@ and description, the memo's name, and that the empty label tells nothing.
 LISTING, when given, receives the cells as AT-SPI shows them.
 """
 import os
+import subprocess
 import sys
 import time
 
@@ -38,6 +39,12 @@ def walk(node, found):
     for child in node:
         if child is not None:
             walk(child, found)
+
+
+def walk_fresh(root):
+    found = []
+    walk(root, found)
+    return found
 
 
 def main():
@@ -78,9 +85,9 @@ def main():
         seen.add(node.name)
         editable = states.contains(pyatspi.STATE_EDITABLE)
         read_only = states.contains(pyatspi.STATE_READ_ONLY)
-        # Qt's bridge calls every single-line field editable text; a cell
-        # that takes no typing carries the read-only state.
-        shown_kind = "result" if read_only else "input" if editable else "?"
+        # A cell that takes no typing is read-only and not editable; one
+        # that does is editable and not read-only.
+        shown_kind = "result" if read_only and not editable else "input" if editable and not read_only else "?"
         if shown_kind != kind:
             failures.append(f"{cell} {node.name!r}: {shown_kind}, not {kind}")
         if node.description != description:
@@ -98,6 +105,22 @@ def main():
         text = memo.queryText().getText(0, -1)
         if text != MEMO_TEXT:
             failures.append(f"the memo holds {text!r}")
+    if memo is not None:
+        # Focused, the memo is the one focused object: its viewport is no
+        # second one.
+        # The window takes the keyboard focus as a window manager gives it.
+        subprocess.run(["xdotool", "search", "--name", "^" + TITLE, "windowfocus", "--sync"],
+                       check=False, capture_output=True, timeout=10)
+        memo.queryComponent().grabFocus()
+        focused = []
+        for _ in range(50):
+            time.sleep(0.1)
+            focused = [n for n in walk_fresh(frame) if n.getState().contains(pyatspi.STATE_FOCUSED)]
+            if memo in focused:
+                break
+        described = [f"{n.getRoleName()} {n.name!r}" for n in focused]
+        if len(focused) != 1 or focused[0] != memo:
+            failures.append(f"focused on the memo, the focused objects are {described}")
     box_captions = {n.name for n in nodes if n.getRoleName() == "panel" and "Step " in n.name}
     if len(box_captions) != 6:
         failures.append(f"{len(box_captions)} group boxes with their step, not 6")
@@ -105,6 +128,10 @@ def main():
     echoes = [n.name for n in labels if n.name in box_captions]
     if len(empty) != 1:
         failures.append(f"{len(empty)} labels that tell nothing, not 1 (the empty one)")
+    shown_empty = [n for n in empty
+                   if n.getState().contains(pyatspi.STATE_VISIBLE) or n.getState().contains(pyatspi.STATE_SHOWING)]
+    if shown_empty:
+        failures.append(f"{len(shown_empty)} empty labels told as shown")
     if echoes:
         failures.append(f"labels that repeat a group box's caption: {echoes}")
 

@@ -5,6 +5,11 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ui/command_line.h"
 
 namespace {
 
@@ -131,6 +136,95 @@ class CommandLineTest : public QObject {
              qPrintable(result.err));
     QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
     QVERIFY(result.err.endsWith(QLatin1Char('\n')));
+  }
+
+  // A display that doesn't answer (a stale DISPLAY from ssh, a mistyped
+  // name, no compositor behind the name) ends the program with status 1 and
+  // one line that names it and how to choose another, instead of Qt's abort.
+  void unreachable_display_data() {
+    QTest::addColumn<QStringList>("variables");  // NAME=VALUE
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("DISPLAY=:77") << QStringList{"DISPLAY=:77"} << QStringList{} << QStringLiteral("X11 display ':77'");
+    QTest::newRow("DISPLAY=nonsense") << QStringList{"DISPLAY=nonsense"} << QStringList{}
+                                      << QStringLiteral("X11 display 'nonsense'");
+    QTest::newRow("WAYLAND_DISPLAY=bogus") << QStringList{"WAYLAND_DISPLAY=bogus"} << QStringList{}
+                                           << QStringLiteral("Wayland display 'bogus'");
+    QTest::newRow("QT_QPA_PLATFORM=wayland") << QStringList{"QT_QPA_PLATFORM=wayland"} << QStringList{}
+                                             << QStringLiteral("Wayland display 'wayland-0'");
+    QTest::newRow("-platform xcb") << QStringList{"DISPLAY=:77"} << QStringList{"-platform", "xcb"}
+                                   << QStringLiteral("X11 display ':77'");
+  }
+  void unreachable_display() {
+    QFETCH(QStringList, variables);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, named);
+    QProcessEnvironment environment = without_display();
+    for (const QString& variable : variables) {
+      environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    }
+    const Run result = run(arguments, environment);
+    QCOMPARE(result.status, 1);
+    QCOMPARE(result.out, QString());
+    QVERIFY2(result.err.startsWith(QStringLiteral("brackwood: cannot reach the ")), qPrintable(result.err));
+    QVERIFY2(result.err.contains(named), qPrintable(result.err));
+    for (const char* way : {"--platform", "DISPLAY", "WAYLAND_DISPLAY"}) {
+      QVERIFY2(result.err.contains(QLatin1String(way)), qPrintable(result.err));
+    }
+    QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
+    QVERIFY(result.err.endsWith(QLatin1Char('\n')));
+  }
+
+  // The line appears only when no display that Qt would try answers: the
+  // platforms are tried as Qt tries them, and one that answers is enough.
+  void a_display_that_answers_is_enough_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platform");  // QT_QPA_PLATFORM
+    QTest::addColumn<bool>("x11");          // whether each answers
+    QTest::addColumn<bool>("wayland");
+    QTest::addColumn<QString>("line");      // what the line names, empty for none
+    QTest::newRow("Qt's choice, Wayland answers") << QStringList{} << "" << false << true << "";
+    QTest::newRow("Qt's choice, X11 answers") << QStringList{} << "" << true << false << "";
+    QTest::newRow("Qt's choice, neither") << QStringList{} << "" << false << false
+                                          << "Wayland display 'w', X11 display ':9'";
+    QTest::newRow("QT_QPA_PLATFORM=xcb, only Wayland answers") << QStringList{} << "xcb" << false << true
+                                                               << "X11 display ':9'";
+    QTest::newRow("a list, its second answers") << QStringList{} << "wayland;xcb:option=1" << true << false << "";
+    QTest::newRow("-platform over QT_QPA_PLATFORM") << QStringList{"-platform", "wayland"} << "xcb" << true << false
+                                                    << "Wayland display 'w'";
+    QTest::newRow("-display names the X11 display") << QStringList{"-display", ":5"} << "xcb" << false << false
+                                                    << "X11 display ':5'";
+    QTest::newRow("another platform is Qt's") << QStringList{} << "offscreen" << false << false << "";
+    QTest::newRow("--help needs none") << QStringList{"--help"} << "xcb" << false << false << "";
+  }
+  void a_display_that_answers_is_enough() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platform);
+    QFETCH(bool, x11);
+    QFETCH(bool, wayland);
+    QFETCH(QString, line);
+    static std::map<std::string, std::string> variables;
+    variables = {{"DISPLAY", ":9"}, {"WAYLAND_DISPLAY", "w"}, {"QT_QPA_PLATFORM", platform.toStdString()}};
+    const auto variable = [](const char* name) -> const char* {
+      const auto found = variables.find(name);
+      return found == variables.end() ? nullptr : found->second.c_str();
+    };
+    std::vector<std::string> texts{"brackwood"};
+    for (const QString& argument : arguments) texts.push_back(argument.toStdString());
+    std::vector<char*> argv;
+    for (std::string& text : texts) argv.push_back(text.data());
+    ui::DisplayProbe probe;
+    probe.x11_answers = [&](const std::string&) { return x11; };
+    probe.wayland_answers = [&] { return wayland; };
+    const std::string message =
+        ui::unreachable_display_message(static_cast<int>(argv.size()), argv.data(), variable, probe);
+    if (line.isEmpty()) {
+      QCOMPARE(message, std::string());
+    } else {
+      QCOMPARE(QString::fromStdString(message),
+               "brackwood: cannot reach the " + line + "; choose another with --platform NAME, DISPLAY or "
+               "WAYLAND_DISPLAY");
+    }
   }
 
   // Qt's own options still start the window: the program is running, not

@@ -4,14 +4,19 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
 #include <functional>
 
 #include "tests/ui/form_fixture.h"
@@ -74,6 +79,12 @@ int run_event_loop_after(const std::function<void()>& action) {
   QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
   watchdog.start(10000);
   return QCoreApplication::exec();
+}
+
+void commit_input_method_text(QObject* target, const QString& text) {
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QCoreApplication::sendEvent(target, &commit);
 }
 
 }  // namespace
@@ -201,6 +212,147 @@ class CommandsTest : public QObject {
     QTest::keyClick(form.cell(1), Qt::Key_Backspace);
     QCOMPARE(form.sheet().text(1), std::string());
     QCOMPARE(closer.boxes.size(), std::size_t{1});
+  }
+
+  // An input method's text goes, as the platform's input context sends it,
+  // to the application's focus object. While a failure's box is open it
+  // reaches no cell: neither the text committed as the box opens nor the
+  // text composed and committed once the window manager has given the window
+  // behind the box its focus again. The cell keeps its text, and no second
+  // box opens inside the first.
+  void input_method_text_waits_for_the_box() {
+    uitest::RecordingReporter unused;
+    uitest::Printer printer;
+    ui::Environment environment = uitest::test_environment(unused, printer);
+    environment.reporter = nullptr;  // the window's own message boxes
+    ui::TForm1 form(environment);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QLineEdit* units = form.cell(1);
+    units->setFocus();
+    QTest::keyClicks(units, "4");
+
+    QStringList texts;
+    int most_open = 0;
+    bool close = false;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+      int open = 0;
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        if (box == nullptr || !box->isVisible()) continue;
+        ++open;
+        if (!texts.contains(box->text())) texts.append(box->text());
+      }
+      most_open = std::max(most_open, open);
+      if (close && QApplication::activeModalWidget() != nullptr) QApplication::activeModalWidget()->close();
+    });
+    watcher.start();
+
+    QPointer<QObject> target_behind;
+    QTimer::singleShot(100, [&] {
+      // Wherever the input context sends text now that the box is open.
+      commit_input_method_text(QGuiApplication::focusObject(), QStringLiteral("z"));
+      form.windowHandle()->requestActivate();
+      QTimer::singleShot(100, [&] {
+        target_behind = QGuiApplication::focusObject();
+        close = true;
+        QInputMethodEvent composing(QStringLiteral("z"), {});
+        QCoreApplication::sendEvent(target_behind, &composing);
+        commit_input_method_text(target_behind, QStringLiteral("zz"));
+      });
+    });
+    commit_input_method_text(QGuiApplication::focusObject(), QStringLiteral("x"));
+
+    QCOMPARE(target_behind.data(), static_cast<QObject*>(units));
+    QCOMPARE(texts, QStringList{QStringLiteral("'4x' is not a valid floating point value.")});
+    QCOMPARE(most_open, 1);
+    QCOMPARE(units->text(), QStringLiteral("4x"));
+    QCOMPARE(form.sheet().text(1), std::string("4x"));
+    // With the box closed the input method types again.
+    QTRY_COMPARE(QGuiApplication::focusObject(), static_cast<QObject*>(units));
+    QTest::keyClick(units, Qt::Key_Backspace);
+    commit_input_method_text(QGuiApplication::focusObject(), QStringLiteral("2"));
+    QCOMPARE(form.sheet().text(1), std::string("42"));
+  }
+
+  // Failures reported while a box is open wait for it and open their boxes
+  // one after another, in order, never one inside another.
+  void failures_during_a_box_follow_it() {
+    uitest::ShownForm shown;
+    ui::MessageBoxReporter reporter(&shown.form);
+    std::vector<QString> order;
+    int most_open = 0;
+    QTimer closer;
+    closer.setInterval(20);
+    bool reported = false;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      int open = 0;
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        open += qobject_cast<QMessageBox*>(window) != nullptr && window->isVisible() ? 1 : 0;
+      }
+      most_open = std::max(most_open, open);
+      if (!reported) {
+        reported = true;
+        reporter.report("second.");
+        reporter.report("third.");
+        return;
+      }
+      order.push_back(box->text());
+      box->buttons().front()->click();
+    });
+    closer.start();
+    reporter.report("first.");
+    QCOMPARE(order, (std::vector<QString>{"first.", "second.", "third."}));
+    QCOMPARE(most_open, 1);
+  }
+
+  // The window system may give a message box any size (a compositor's
+  // maximise or full screen): the box takes it, its contents centred, and
+  // keeps it when it lays itself out again (a desktop's new font, say);
+  // back to normal it returns to its own size.
+  void message_box_takes_any_size() {
+    uitest::ShownForm shown;
+    ui::MessageBoxReporter reporter(&shown.form);
+    QSize natural;
+    QSize maximised;
+    QPoint off_centre(-1, -1);
+    QSize after_relayout;
+    QSize restored;
+    QTimer::singleShot(100, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      natural = box->size();
+      box->setWindowState(Qt::WindowMaximized);
+      QTest::qWait(100);
+      maximised = box->frameGeometry().size();
+      QRect contents;
+      for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible() && child->objectName() != QLatin1String("TitleBar")) contents |= child->geometry();
+      }
+      off_centre = QPoint(qAbs(contents.center().x() - box->rect().center().x()),
+                          qAbs(contents.center().y() - box->rect().center().y()));
+      QFont larger = box->font();  // a new face lays the box out again
+      larger.setPixelSize(20);
+      box->setFont(larger);
+      QTest::qWait(100);
+      after_relayout = box->frameGeometry().size();
+      box->setWindowState(Qt::WindowNoState);
+      QTest::qWait(100);
+      restored = box->size();
+      box->buttons().front()->click();
+    });
+    reporter.report("A message.");
+    QCOMPARE(maximised, QGuiApplication::primaryScreen()->availableGeometry().size());
+    QVERIFY2(off_centre.x() <= 20 && off_centre.y() <= 20,
+             qPrintable(QStringLiteral("%1,%2").arg(off_centre.x()).arg(off_centre.y())));
+    QCOMPARE(after_relayout, maximised);
+    QVERIFY(restored.width() < maximised.width() && restored.height() < maximised.height());
+    QVERIFY(natural.isValid());
   }
 
   void reset_empties_the_cells_and_keeps_title_and_memo() {

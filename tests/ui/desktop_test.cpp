@@ -9,8 +9,11 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
+#include <cmath>
 #include <map>
+#include <memory>
 
 #include "engine/cells.h"
 #include "tests/ui/form_fixture.h"
@@ -39,42 +42,82 @@ QPalette dark_palette() {
   return dark;
 }
 
+// A high-contrast palette: every background one colour, every text the other.
+QPalette one_colour_palette(Qt::GlobalColor background, Qt::GlobalColor text) {
+  QPalette palette;
+  for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase}) {
+    palette.setColor(role, background);
+  }
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    palette.setColor(role, text);
+  }
+  return palette;
+}
+
 }  // namespace
 
 class DesktopTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
-  // Read-only cells are drawn on the window's colour, input cells on the
-  // base colour, in the light palette and after a switch to a dark one.
+  // Read-only cells stand apart from input cells in any palette: their
+  // background lies at least 8 units of CIE lightness from the input cells'
+  // (the window's colour where it does, else that colour moved away), and
+  // their text stays readable on it. Input cells keep the palette as it is.
+  void results_look_like_results_data() {
+    QTest::addColumn<QString>("style");  // whose standard palette; empty: the palette below
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("Fusion light") << QStringLiteral("Fusion") << QPalette();
+    QTest::newRow("a dark palette") << QString() << dark_palette();
+    QTest::newRow("Adwaita") << QStringLiteral("Adwaita") << QPalette();
+    QTest::newRow("Adwaita dark") << QStringLiteral("Adwaita-Dark") << QPalette();
+    QTest::newRow("Adwaita high contrast") << QStringLiteral("Adwaita-HighContrast") << QPalette();
+    QTest::newRow("Adwaita high contrast inverse") << QStringLiteral("Adwaita-HighContrastInverse") << QPalette();
+    QTest::newRow("high contrast black") << QString() << one_colour_palette(Qt::black, Qt::white);
+    QTest::newRow("high contrast white") << QString() << one_colour_palette(Qt::white, Qt::black);
+  }
   void results_look_like_results() {
-    const QPalette light = QApplication::palette();
+    QFETCH(QString, style);
+    QFETCH(QPalette, palette);
+    if (!style.isEmpty()) {
+      const std::unique_ptr<QStyle> made(QStyleFactory::create(style));
+      if (made == nullptr) QSKIP(qPrintable(style + QStringLiteral(" is not installed (adwaita-qt6)")));
+      palette = made->standardPalette();
+    }
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(palette);
     uitest::ShownForm shown;
     ui::TForm1& form = shown.form;
-    for (const QPalette& palette : {light, dark_palette()}) {
-      QApplication::setPalette(palette);
-      QCoreApplication::processEvents();  // the widgets take the new palette from a posted event
-      QVERIFY(palette.color(QPalette::Window) != palette.color(QPalette::Base));
-      int results = 0;
-      for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
-        QLineEdit* edit = form.cell(cell);
-        const QString name = edit->objectName();
-        if (engine::cell_read_only(cell)) {
-          ++results;
-          QCOMPARE(edit->palette().color(QPalette::Base), palette.color(QPalette::Window));
-          QCOMPARE(edit->palette().color(QPalette::Disabled, QPalette::Base),
-                   palette.color(QPalette::Disabled, QPalette::Window));
-          QVERIFY2(painted_base(edit) == palette.color(QPalette::Window), qPrintable(name));
-        } else {
-          // An input cell's palette is the window's own, set on nothing.
-          QVERIFY2(!edit->palette().isBrushSet(QPalette::Active, QPalette::Base), qPrintable(name));
-          QCOMPARE(edit->palette().color(QPalette::Base), palette.color(QPalette::Base));
-          QVERIFY2(painted_base(edit) == palette.color(QPalette::Base), qPrintable(name));
+    QCoreApplication::processEvents();  // the widgets take the new palette from a posted event
+    int results = 0;
+    for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
+      QLineEdit* edit = form.cell(cell);
+      const QString name = edit->objectName();
+      if (engine::cell_read_only(cell)) {
+        ++results;
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+          const QColor inputs = palette.color(group, QPalette::Base);
+          const QColor window = palette.color(group, QPalette::Window);
+          const QColor base = edit->palette().color(group, QPalette::Base);
+          const double apart = std::abs(ui::lightness(base) - ui::lightness(inputs));
+          QVERIFY2(apart >= 8, qPrintable(QStringLiteral("%1: %2 on %3").arg(name, base.name(), inputs.name())));
+          if (std::abs(ui::lightness(window) - ui::lightness(inputs)) >= 8) QCOMPARE(base, window);
+          if (group == QPalette::Active) {  // some styles dim inactive text on purpose
+            const QColor text = edit->palette().color(group, QPalette::Text);
+            QVERIFY2(std::abs(ui::lightness(text) - ui::lightness(base)) >= 45,
+                     qPrintable(QStringLiteral("%1: %2 on %3").arg(name, text.name(), base.name())));
+          }
         }
+        QVERIFY2(painted_base(edit) == edit->palette().color(QPalette::Base), qPrintable(name));
+      } else {
+        // An input cell's palette is the window's own, set on nothing.
+        QVERIFY2(!edit->palette().isBrushSet(QPalette::Active, QPalette::Base), qPrintable(name));
+        QCOMPARE(edit->palette().color(QPalette::Base), palette.color(QPalette::Base));
+        QVERIFY2(painted_base(edit) == palette.color(QPalette::Base), qPrintable(name));
       }
-      QCOMPARE(results, 32);
     }
-    QApplication::setPalette(light);
+    QCOMPARE(results, 32);
+    QApplication::setPalette(before);
   }
 
   // The ten open results show who wrote their text: the program's text on
@@ -98,7 +141,8 @@ class DesktopTest : public QObject {
       QLineEdit* edit = form.cell(cell);
       const QString name = edit->objectName();
       QCOMPARE(form.shows_computed(cell), computed);
-      const QColor base = palette.color(computed ? QPalette::Window : QPalette::Base);
+      // A read-only cell (Edit4) shows the results' background.
+      const QColor base = computed ? form.cell(4)->palette().color(QPalette::Base) : palette.color(QPalette::Base);
       QVERIFY2(painted_base(edit) == base, qPrintable(name + " " + painted_base(edit).name()));
       const QString description = accessible_text(edit, QAccessible::Description);
       QVERIFY2(description.endsWith(QStringLiteral(", computed")) == computed, qPrintable(name + ": " + description));
@@ -146,11 +190,55 @@ class DesktopTest : public QObject {
     QVERIFY(popup != nullptr);
     QCOMPARE(popup->objectName(), QStringLiteral("Main1"));
     QCOMPARE(bar->activeAction(), bar->actions().constFirst());
+    // Its first item is selected, as Alt with the menu's letter selects it.
+    QVERIFY(popup->activeAction() != nullptr);
+    QCOMPARE(popup->activeAction(), popup->actions().constFirst());
     QTest::keyClick(popup, Qt::Key_Escape);
     QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : bar, Qt::Key_Escape);
     QVERIFY(QApplication::activePopupWidget() == nullptr);
     // F10 typed no text into the cell.
     QVERIFY(shown.form.cell(3)->text().isEmpty());
+  }
+
+  // The memo shows the focus as a cell does: the frame of a focused memo
+  // is drawn in the colours of a focused cell's frame, and differs from the
+  // memo's frame without the focus.
+  void memo_shows_focus_as_the_cells_do() {
+    uitest::ShownForm shown;
+    QPlainTextEdit* memo = shown.form.memo();
+    QLineEdit* cell = shown.form.cell(3);
+    const auto frame_colour = [](QWidget* widget) {
+      const QImage image = widget->grab().toImage();
+      return image.pixelColor(image.width() / 2, 0);
+    };
+    cell->setFocus(Qt::TabFocusReason);
+    const QColor memo_unfocused = frame_colour(memo);
+    const QColor cell_focused = frame_colour(cell);
+    QVERIFY(cell_focused != frame_colour(shown.form.cell(1)));  // a cell shows its focus
+    memo->setFocus(Qt::TabFocusReason);
+    QCOMPARE(frame_colour(memo), cell_focused);
+    QVERIFY(frame_colour(memo) != memo_unfocused);
+  }
+
+  // The first Tab into the memo selects its default text, so that typing
+  // replaces it; a later Tab into it leaves the notes and the caret alone.
+  void memo_first_tab_selects_its_text() {
+    uitest::ShownForm shown;
+    QPlainTextEdit* memo = shown.form.memo();
+    const QString initial = memo->toPlainText();
+    shown.form.cell(70)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(shown.form.cell(70), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), memo);
+    QCOMPARE(memo->textCursor().selectedText(), initial);
+    QTest::keyClicks(memo, "Oak St");
+    QCOMPARE(memo->toPlainText(), QStringLiteral("Oak St"));
+
+    shown.form.cell(70)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(shown.form.cell(70), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), memo);
+    QVERIFY(!memo->textCursor().hasSelection());
+    QTest::keyClicks(memo, " 4");
+    QCOMPARE(memo->toPlainText(), QStringLiteral("Oak St 4"));
   }
 
   // A tap of Alt does what the style says (SH_MenuBar_AltKeyNavigation),

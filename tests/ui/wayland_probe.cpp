@@ -14,9 +14,12 @@
 // weston draws no decoration: Qt would draw its own, with a maximise button,
 // and the window draws its own title bar instead (ui/title_bar.h).
 #include <QAbstractButton>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -27,6 +30,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <csignal>
+#include <sys/types.h>
 
 #include "ui/app.h"
 #include "ui/reporter.h"
@@ -98,10 +104,36 @@ class WaylandProbe : public QObject {
     QCOMPARE(form->menuWidget()->geometry().top(), bar->height());
     QStringList buttons;
     for (const QAbstractButton* button : bar->findChildren<QAbstractButton*>()) {
-      QVERIFY(button->isVisible());
-      buttons << button->accessibleName();
+      if (button->isVisible()) buttons << button->accessibleName();
     }
-    QCOMPARE(buttons, QStringList({"Minimise", "Close"}));
+    QCOMPARE(buttons, QStringList({"Minimise", "Close"}));  // Restore only while maximised or full screen
+    // The bar in a shade of the window's colour, not the selection's, and
+    // the title in the window's text colour; a thin frame round the window.
+    const QImage drawn = const_cast<ui::TitleBar*>(bar)->grab().toImage();
+    const QColor bar_colour = drawn.pixelColor(bar->title()->geometry().right() - 2, 2);
+    QVERIFY(bar_colour != form->palette().color(QPalette::Highlight));
+    QVERIFY(qAbs(bar_colour.value() - form->palette().color(QPalette::Window).value()) <= 40);
+    QCOMPARE(bar->title()->palette().color(QPalette::WindowText), form->palette().color(QPalette::WindowText));
+    const auto* frame = form->findChild<QWidget*>(QStringLiteral("WindowFrame"));
+    QVERIFY(frame != nullptr && frame->isVisible());
+    QCOMPARE(frame->geometry(), form->rect());
+    QCOMPARE(form->grab().toImage().pixelColor(form->width() / 2, form->height() - 1).rgb(),
+             form->palette().color(QPalette::Shadow).rgb());
+
+    // A right click opens the window menu.
+    QStringList items;
+    QTimer::singleShot(200, this, [&items] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        for (const QAction* action : menu->actions()) {
+          if (!action->isSeparator()) items << action->text();
+        }
+        menu->close();
+      }
+    });
+    QContextMenuEvent right_click(QContextMenuEvent::Mouse, bar->title()->geometry().center(),
+                                  bar->mapToGlobal(bar->title()->geometry().center()));
+    QCoreApplication::sendEvent(const_cast<ui::TitleBar*>(bar), &right_click);
+    QCOMPARE(items, QStringList({"Minimise", "Move", "Close"}));
     QCOMPARE(form->client()->size(), QSize(909, 645));
     QCOMPARE(form->size(), QSize(909, bar->height() + form->menuWidget()->height() + 645));
 
@@ -152,7 +184,9 @@ class WaylandProbe : public QObject {
         return;
       }
       title = bar->title()->text();
-      for (const QAbstractButton* button : bar->findChildren<QAbstractButton*>()) buttons << button->accessibleName();
+      for (const QAbstractButton* button : bar->findChildren<QAbstractButton*>()) {
+        if (button->isVisible()) buttons << button->accessibleName();
+      }
       if (bar->close_button() != nullptr) QTest::mouseClick(bar->close_button(), Qt::LeftButton);
     });
     closer.start();
@@ -169,6 +203,162 @@ class WaylandProbe : public QObject {
     QCOMPARE(buttons, QStringList({"Close"}));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     check_worksheet(*form, false);
+  }
+
+  // The compositor maximises the open message box, or makes it full screen
+  // (weston's key bindings do, whatever buttons the box shows): the box takes
+  // the size weston configures, its contents centred, the connection stays
+  // and the worksheet keeps what was typed.
+  void message_box_in_any_state_data() {
+    QTest::addColumn<int>("state");
+    QTest::newRow("maximised") << int(Qt::WindowMaximized);
+    QTest::newRow("full screen") << int(Qt::WindowFullScreen);
+  }
+  void message_box_in_any_state() {
+    QFETCH(int, state);
+    const auto form = ui::start_application();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->cell(3)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(form->cell(3), "50");
+    form->cell(1)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(form->cell(1), "4");
+
+    QSize natural;
+    QSize taken;
+    QPoint off_centre(-1, -1);
+    bool exposed_after = false;
+    bool restore_shown = false;
+    int step = 0;
+    QTimer driver;
+    driver.setInterval(50);
+    connect(&driver, &QTimer::timeout, this, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || box->windowHandle() == nullptr || !box->windowHandle()->isExposed()) return;
+      if (step == 0) {
+        natural = box->size();
+        box->windowHandle()->setWindowStates(Qt::WindowStates::fromInt(state));
+        step = 1;
+      } else if (step < 20 && box->size() == natural) {
+        ++step;  // waits for the compositor's configure
+      } else {
+        QTest::qWait(300);  // a mismatched surface would end the connection by now
+        taken = box->size();
+        exposed_after = box->windowHandle()->isExposed();
+        const auto* bar = box->findChild<ui::TitleBar*>();
+        restore_shown = bar != nullptr && bar->restore_button()->isVisible();
+        const QRect label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->geometry();
+        const QAbstractButton* ok = box->button(QMessageBox::Ok);
+        const QRect button(ok->mapTo(box, QPoint(0, 0)), ok->size());
+        const QRect contents = label | button;
+        off_centre = QPoint(qAbs(contents.center().x() - box->rect().center().x()),
+                            qAbs(contents.center().y() - box->rect().center().y()));
+        driver.stop();
+        box->button(QMessageBox::Ok)->click();
+      }
+    });
+    driver.start();
+    QTimer guard;  // ends a box that stays, so the test fails instead of hanging
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, this, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    guard.start(15000);
+    QTest::keyClicks(form->cell(1), "x");
+    QVERIFY(guard.isActive());
+    QVERIFY(exposed_after);
+    QVERIFY(restore_shown);  // its own title bar offers the way back
+    QVERIFY2(taken.width() > natural.width() && taken.height() > natural.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(taken.width()).arg(taken.height())));
+    QVERIFY2(off_centre.x() <= 40 && off_centre.y() <= 40,
+             qPrintable(QStringLiteral("%1,%2").arg(off_centre.x()).arg(off_centre.y())));
+    QTest::qWait(300);
+    QVERIFY(form->windowHandle()->isExposed());
+    QCOMPARE(form->cell(1)->text(), QStringLiteral("4x"));
+    QCOMPARE(form->cell(3)->text(), QStringLiteral("50"));
+    check_worksheet(*form, false);
+  }
+
+  // An input method's text while a failure's box is open. weston's input
+  // method (tests/ui/input_method_client.c, started when wayland.sh runs with
+  // BRACKWOOD_WAYLAND_INPUT_METHOD) composes a letter in a number cell, as a
+  // tap on an on-screen keyboard does; Tab moves on, Qt commits the composed
+  // letter and the failure's box opens. As the focus moves to the box Qt
+  // commits the composed text once more, to the cell behind the box, and
+  // taps while the box is open compose on. Exactly one box opens, the cell
+  // keeps its text, and the memory stays flat (a box inside each box would
+  // take hundreds of megabytes within seconds).
+  void input_method_text_while_a_box_is_open() {
+    if (!qEnvironmentVariableIsSet("BRACKWOOD_WAYLAND_INPUT_METHOD")) {
+      QSKIP("runs with an input method only (ui.wayland_input_method)");
+    }
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QFile pid_file(runtime + QStringLiteral("/brackwood-input-method.pid"));
+    QTRY_VERIFY(pid_file.exists() && pid_file.size() > 0);
+    QVERIFY(pid_file.open(QIODevice::ReadOnly));
+    const pid_t input_method = static_cast<pid_t>(pid_file.readAll().trimmed().toLong());
+    QVERIFY(input_method > 0);
+    const auto tap = [input_method] { ::kill(input_method, SIGUSR1); };
+    const auto happenings = [&runtime] {
+      QFile log(runtime + QStringLiteral("/brackwood-input-method.log"));
+      if (!log.open(QIODevice::ReadOnly)) return QStringList{};
+      return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+
+    const auto form = ui::start_application();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QTRY_VERIFY(form->isActiveWindow());  // the compositor activates it, through the seat
+    form->cell(3)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(form->cell(3), "50");
+    QLineEdit* units = form->cell(1);
+    units->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(units, "4");
+    QTRY_VERIFY(happenings().endsWith(QStringLiteral("activate")));
+    tap();
+    QTRY_VERIFY(happenings().endsWith(QStringLiteral("preedit")));
+    QTest::qWait(200);
+    QCOMPARE(units->text(), QStringLiteral("4"));  // composed, not yet committed
+
+    QStringList texts;
+    int most_open = 0;
+    int taps = 0;
+    long rss_at_open = 0;
+    long rss_at_close = 0;
+    QTimer watcher;
+    watcher.setInterval(50);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+      int open = 0;
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        if (box == nullptr || !box->isVisible()) continue;
+        ++open;
+        if (!texts.contains(box->text())) texts.append(box->text());
+      }
+      most_open = std::max(most_open, open);
+      if (most_open >= 3) qFatal("message boxes open inside each other: %d at once", most_open);
+      if (open == 0) return;
+      if (rss_at_open == 0) rss_at_open = resident_kilobytes();
+      if (taps < 5) {
+        tap();
+        ++taps;
+        return;
+      }
+      QTest::qWait(500);
+      rss_at_close = resident_kilobytes();
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    watcher.start();
+    QTest::keyClick(units, Qt::Key_Tab);
+    watcher.stop();
+
+    QCOMPARE(texts, QStringList{QStringLiteral("'4z' is not a valid floating point value.")});
+    QCOMPARE(most_open, 1);
+    QCOMPARE(taps, 5);
+    QCOMPARE(units->text(), QStringLiteral("4z"));
+    QCOMPARE(form->sheet().text(1), std::string("4z"));
+    QCOMPARE(form->cell(3)->text(), QStringLiteral("50"));
+    QVERIFY2(rss_at_close - rss_at_open < 64 * 1024,
+             qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(rss_at_open).arg(rss_at_close)));
+    QVERIFY(form->windowHandle()->isExposed());
   }
 
   void any_state_the_compositor_configures_data() {
@@ -197,7 +387,16 @@ class WaylandProbe : public QObject {
       check_worksheet(*form, true);
     }
 
-    form->setWindowState(Qt::WindowNoState);
+    // The way back: the Restore button from maximised, a double click on
+    // the title from full screen.
+    ui::TitleBar* bar = form->title_bar();
+    QVERIFY(bar->restore_button()->isVisible());
+    QVERIFY(!form->findChild<QWidget*>(QStringLiteral("WindowFrame"))->isVisible());
+    if (form->isFullScreen()) {
+      QTest::mouseDClick(bar, Qt::LeftButton, {}, bar->title()->geometry().center());
+    } else {
+      QTest::mouseClick(bar->restore_button(), Qt::LeftButton);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(form->size(), natural, 5000);
     QTest::qWait(200);
     QVERIFY(form->windowHandle()->isExposed());
@@ -238,6 +437,15 @@ class WaylandProbe : public QObject {
   }
 
  private:
+  static long resident_kilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLong();
+    }
+    return 0;
+  }
+
   struct CloseCounter : QObject {
     explicit CloseCounter(int& count) : count(count) {}
     bool eventFilter(QObject*, QEvent* event) override {
@@ -251,13 +459,12 @@ class WaylandProbe : public QObject {
   // typing in it computes: 50 sq m a unit and 4 units give 200 sq m.
   static void check_worksheet(ui::TForm1& form, bool centred) {
     QCOMPARE(form.client()->size(), QSize(909, 645));
-    // The title bar spans the window, except in full screen, where there is
-    // none.
+    // The title bar spans the window, in every state.
     const ui::TitleBar* bar = form.title_bar();
     QVERIFY(bar != nullptr);
-    QCOMPARE(bar->isVisible(), !form.isFullScreen());
+    QVERIFY(bar->isVisible());  // full screen too, with its Restore button
     QCOMPARE(bar->width(), form.width());
-    QCOMPARE(form.menuWidget()->geometry().top(), bar->isVisible() ? bar->height() : 0);
+    QCOMPARE(form.menuWidget()->geometry().top(), bar->height());
     auto* area = qobject_cast<QScrollArea*>(form.centralWidget());
     QVERIFY(area != nullptr);
     if (centred) {
