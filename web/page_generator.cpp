@@ -1,23 +1,34 @@
-// Writes the web page's structure from the window's catalogue: the menu bar
-// with its 97 items, the six step boxes with their captions and labels, the
-// 71 cells, the memo and the button, each with its name as its id, and the
-// stylesheet that puts every control where the window has it.
+// Writes the web page's structure from the window's catalogue: the title,
+// the menu bar with its 97 items, the six step boxes with their captions and
+// labels, the 71 cells, the memo and the button, each with its name as its
+// id, the results bar, and the stylesheet that puts every control where the
+// window has it.
 //
 //   brackwood-page TEMPLATE PAGE LAYOUT_CSS
 //
-// TEMPLATE is the page with the line "<!-- worksheet -->" where the menu bar
-// and the worksheet go; PAGE is written with them in its place. Nothing in
-// the page is copied by hand from the window.
+// TEMPLATE is the page with "<!-- title -->" where the window's caption
+// goes and the line "<!-- worksheet -->" where the menu bar and the
+// worksheet go; PAGE is written with them in their places. Nothing in the
+// page is copied by hand from the window, and what the page's script needs
+// to know of a control it reads from the control's attributes:
+//   data-cell     the cell's number; its id is the cell's name
+//   data-kind     "input", "result" or "two-way" (an input that the
+//                 calculations also write)
+//   data-command  on a menu item or button: "reset", "exit" or "printer-setup"
+//   data-shows    on a figure of the results bar: the id of the cell shown
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calc/routines.h"
 #include "engine/cells.h"
+#include "catalogue/cells.h"
 #include "catalogue/layout.h"
 #include "catalogue/menu.h"
 
@@ -56,6 +67,16 @@ std::string kept_blanks(std::string_view text) {
   return out;
 }
 
+const char* command_name(catalogue::Command command) {
+  switch (command) {
+    case catalogue::Command::Reset: return "reset";
+    case catalogue::Command::Exit: return "exit";
+    case catalogue::Command::PrinterSetup: return "printer-setup";
+    case catalogue::Command::None: break;
+  }
+  return "";
+}
+
 // --- the menu bar ------------------------------------------------------------
 
 void write_menu(std::ostream& out) {
@@ -70,10 +91,12 @@ void write_menu(std::ostream& out) {
     out << std::string(static_cast<std::size_t>(item.depth + 1) * 2, ' ') << "<li role=\"none\">"
         << "<button type=\"button\" role=\"menuitem\" tabindex=\"-1\"";
     if (!item.name.empty()) out << " id=\"" << item.name << '"';
-    if (caption.empty()) out << " aria-label=\"(empty)\"";
+    if (item.command != catalogue::Command::None) out << " data-command=\"" << command_name(item.command) << '"';
+    if (caption.empty()) out << " class=\"blank\"";
     if (!item.enabled) out << " aria-disabled=\"true\"";
     if (has_children) out << " aria-haspopup=\"menu\" aria-expanded=\"false\"";
-    out << '>' << kept_blanks(caption) << "</button>";
+    // The blank item shows and is called what it is.
+    out << '>' << (caption.empty() ? std::string("(empty)") : kept_blanks(caption)) << "</button>";
     if (has_children) {
       out << "\n" << std::string(static_cast<std::size_t>(item.depth + 2) * 2, ' ')
           << "<ul role=\"menu\" aria-label=\"" << escaped(caption) << "\" hidden>\n";
@@ -115,6 +138,12 @@ int named_cell(const catalogue::Control& label) {
 }
 
 std::string step_description_id(int box) { return "Step" + std::to_string(box) + "Description"; }
+std::string computed_description_id(int box) { return step_description_id(box) + "Computed"; }
+
+const char* cell_kind(const catalogue::Cell& cell) {
+  if (cell.read_only) return "result";
+  return cell.open_result ? "two-way" : "input";
+}
 
 void write_label(std::ostream& out, const catalogue::Control& label) {
   const int cell = named_cell(label);
@@ -128,13 +157,14 @@ void write_focusable(std::ostream& out, const catalogue::Control& control) {
   switch (control.kind) {
     case catalogue::ControlKind::Cell: {
       const int cell = *engine::parse_cell_name(control.name);
-      const bool read_only = engine::cell_read_only(cell);
+      const catalogue::Cell& facts = catalogue::cell(cell);
+      const bool read_only = facts.read_only;
       // On a narrow screen each cell stands on a line of its own with its
       // name beside it (the name that assistive technology already reads).
       out << "<span class=\"field\"><span class=\"field-name\" aria-hidden=\"true\">"
           << escaped(catalogue::accessible_cell_name(cell)) << "</span>";
       out << "<input id=\"" << control.name << "\" class=\"cell" << (read_only ? " result" : "")
-          << "\" type=\"text\" inputmode=\"" << (whole_number_cell(cell) ? "numeric" : "decimal")
+          << "\" data-cell=\"" << cell << "\" data-kind=\"" << cell_kind(facts) << "\" type=\"text\" inputmode=\"" << (whole_number_cell(cell) ? "numeric" : "decimal")
           << "\" autocomplete=\"off\" spellcheck=\"false\" disabled"
           << " aria-label=\"" << escaped(catalogue::accessible_cell_name(cell)) << '"'
           << " aria-describedby=\"" << step_description_id(catalogue::cell_step_box(cell)) << '"'
@@ -142,12 +172,15 @@ void write_focusable(std::ostream& out, const catalogue::Control& control) {
       break;
     }
     case catalogue::ControlKind::Button:
-      out << "<button id=\"" << control.name << "\" type=\"button\">" << escaped(catalogue::displayed_caption(control.caption))
+      // The window's only button runs its exit command.
+      out << "<button id=\"" << control.name << "\" type=\"button\" data-command=\"exit\">" << escaped(catalogue::displayed_caption(control.caption))
           << "</button>\n";
       break;
     case catalogue::ControlKind::Memo:
-      out << "<textarea id=\"" << control.name << "\" aria-label=\"User's notes\" rows=\"3\">"
-          << escaped(control.caption) << "</textarea>\n";
+      // The window's default text is a hint here: typing starts a note of
+      // the user's own.
+      out << "<textarea id=\"" << control.name << "\" aria-label=\"" << escaped(catalogue::kMemoAccessibleName)
+          << "\" rows=\"3\" placeholder=\"" << escaped(control.caption) << "\"></textarea>\n";
       break;
     default: break;
   }
@@ -190,11 +223,24 @@ void write_worksheet(std::ostream& out) {
   for (int box = 1; box <= 6; ++box) {
     int cell = engine::kFirstCell;
     while (catalogue::cell_step_box(cell) != box) ++cell;
-    out << "<span id=\"" << step_description_id(box) << "\" hidden>" << escaped(catalogue::accessible_cell_description(cell))
-        << "</span>\n";
+    const std::string description = catalogue::accessible_cell_description(cell);
+    out << "<span id=\"" << step_description_id(box) << "\" hidden>" << escaped(description) << "</span>\n"
+        << "<span id=\"" << computed_description_id(box) << "\" hidden>"
+        << escaped(description + catalogue::kComputedDescriptionSuffix) << "</span>\n";
   }
   write_children(out, 0);
   out << "</main>\n";
+}
+
+// The figures a buyer looks for first, as the cells show them.
+void write_results_bar(std::ostream& out) {
+  out << "<aside id=\"Results\" aria-label=\"Results\">\n<dl>\n";
+  for (int cell : {calc::kPurchasePrice, calc::kPaybackPerMonth, calc::kProfit, calc::kCashOnCash}) {
+    const std::string name = engine::cell_name(cell);
+    out << "<div><dt>" << escaped(catalogue::cell(cell).label) << "</dt><dd id=\"Result" << name << "\" data-shows=\""
+        << name << "\"></dd></div>\n";
+  }
+  out << "</dl>\n</aside>\n";
 }
 
 // --- the layout ----------------------------------------------------------------
@@ -245,7 +291,12 @@ int main(int argc, char** argv) {
     std::ostringstream worksheet;
     write_menu(worksheet);
     write_worksheet(worksheet);
+    write_results_bar(worksheet);
     page.replace(at, kMark.size(), worksheet.str());
+    constexpr std::string_view kTitleMark = "<!-- title -->";
+    const std::size_t title_at = page.find(kTitleMark);
+    if (title_at == std::string::npos) throw std::runtime_error("the template has no title mark");
+    page.replace(title_at, kTitleMark.size(), escaped(catalogue::kFormCaption));
     write_file(argv[2], page);
     std::ostringstream layout;
     write_layout(layout);

@@ -1,5 +1,5 @@
 // axe-core finds no violation of WCAG 2.1 A and AA on the page as loaded,
-// with a menu open, with a failure dialog shown, in both colour schemes and
+// with a menu open, with a failure shown, in both colour schemes and
 // on a phone's screen.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
@@ -19,7 +19,7 @@ async function violations(page) {
 
 describe('accessibility (axe-core, WCAG 2.1 A and AA)', () => {
   for (const colorScheme of ['light', 'dark']) {
-    it(`the page, a menu open and a dialog shown, ${colorScheme}`, async () => {
+    it(`the page, a menu open and a failure shown, ${colorScheme}`, async () => {
       const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`, { colorScheme });
       await page.fill('#Edit3', '50');
       await page.fill('#Edit1', '4');
@@ -32,8 +32,8 @@ describe('accessibility (axe-core, WCAG 2.1 A and AA)', () => {
       await page.keyboard.press('Escape');
       await page.keyboard.press('Escape');
       await page.fill('#Edit3', 'abc');
-      await page.waitForSelector('dialog[open]');
-      assert.deepEqual(await violations(page), [], 'a dialog shown');
+      await page.waitForSelector('.failure-note:not([hidden])');
+      assert.deepEqual(await violations(page), [], 'a failure shown');
       await context.close();
     });
   }

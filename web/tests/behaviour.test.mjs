@@ -1,4 +1,4 @@
-// The page as a person uses it: Tab, failure dialogs, the menus by keyboard,
+// The page as a person uses it: Tab, failures beside the cell, the menus by keyboard,
 // regional settings from the browser's language, links, the single file,
 // no request beyond the page's own files, and a phone's screen.
 import { describe, it } from 'node:test';
@@ -21,7 +21,7 @@ async function typeInto(page, cell, text) {
 }
 
 const focusedId = (page) => page.evaluate(() => document.activeElement?.id ?? '');
-const openDialogText = (page) => page.locator('dialog[open] p').textContent();
+const failuresShown = (page) => page.locator('#failures li').allTextContents();
 
 describe('keyboard', () => {
   it('Tab walks the window\'s order from the first cell, the button and memo in their places', async () => {
@@ -40,25 +40,52 @@ describe('keyboard', () => {
     await context.close();
   });
 
-  it('shows each failure of one edit in turn, OK first, and gives the focus back to the cell', async () => {
+  it('shows an edit\'s failures in order under the cell and in #failures, until the next edit', async () => {
     const script = 'set Edit3 50\nset Edit5 abc\nset Edit2 x\nset Edit10 y\n';
     const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
-    for (const [cell, text] of [['Edit3', '50'], ['Edit5', 'abc'], ['Edit2', 'x'], ['Edit10', 'y']]) {
-      await page.fill(`#${cell}`, text);  // one edit of the whole text
-      while (await page.locator('dialog[open]').count()) await page.keyboard.press('Enter');
-    }
+    for (const [cell, text] of [['Edit3', '50'], ['Edit5', 'abc'], ['Edit2', 'x'], ['Edit10', 'y']]) await page.fill(`#${cell}`, text);
     const expected = replay(`${script}set Edit1 4\n`).reports.slice(3);
     assert.ok(expected.length >= 2);
     await typeInto(page, 'Edit1', '4');
-    for (const text of expected) {
-      assert.equal(await openDialogText(page), text);
-      assert.equal(await page.locator('dialog[open]').getAttribute('role'), 'alertdialog');
-      assert.equal(await focusedId(page), 'ReportOK');
-      assert.equal(await page.locator('dialog[open] button').first().textContent(), 'OK');
-      await page.keyboard.press('Enter');
-    }
-    assert.equal(await page.locator('dialog[open]').count(), 0);
+    assert.deepEqual(await failuresShown(page), expected);
+    assert.equal(await page.locator('#failures').getAttribute('role'), 'status');
+    const note = page.locator('.failure-note:not([hidden])');
+    assert.deepEqual(await note.locator('li').allTextContents(), expected);
+    assert.equal(await note.evaluate((n) => n.previousElementSibling.id), 'Edit1');
+    assert.match(await page.getAttribute('#Edit1', 'aria-describedby'), new RegExp(await note.getAttribute('id')));
+    // Below the cell, and the focus stays in it.
+    const [cellBox, noteBox] = [await page.locator('#Edit1').boundingBox(), await note.boundingBox()];
+    assert.ok(noteBox.y >= cellBox.y + cellBox.height && noteBox.y < cellBox.y + cellBox.height + 8, JSON.stringify([cellBox, noteBox]));
     assert.equal(await focusedId(page), 'Edit1');
+    // A click on the page beside it leaves the focus in the cell: the next keys arrive.
+    const step = await page.locator('#GroupBox1').boundingBox();
+    await page.mouse.click(step.x + step.width - 4, step.y + step.height - 4);
+    await page.keyboard.type('0');
+    assert.equal(await page.inputValue('#Edit1'), '40');
+    assert.deepEqual(await failuresShown(page), replay(`${script}set Edit1 4\nset Edit1 40\n`).reports.slice(3 + expected.length));
+    await page.fill('#Edit5', '1');
+    await page.fill('#Edit2', '1');
+    await page.fill('#Edit10', '1');
+    assert.deepEqual(await failuresShown(page), []);
+    assert.equal(await page.locator('.failure-note:not([hidden])').count(), 0);
+    assert.doesNotMatch(await page.getAttribute('#Edit1', 'aria-describedby'), /Failure/);
+    await context.close();
+  });
+
+  it('marks a cell aria-invalid while its text does not read as a number', async () => {
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    const invalid = () => page.getAttribute('#Edit66', 'aria-invalid');
+    for (const [text, expected] of [['1', null], ['12.', 'true'], ['12', null], ['1e', 'true'], ['', null], [' ', 'true']]) {
+      await page.fill('#Edit66', text);  // the loan period reads whole numbers only
+      assert.equal(await invalid(), expected, JSON.stringify(text));
+    }
+    await page.fill('#Edit3', '2.5e1');
+    assert.equal(await page.getAttribute('#Edit3', 'aria-invalid'), null);
+    await page.fill('#Edit3', '2.5.');
+    assert.equal(await page.getAttribute('#Edit3', 'aria-invalid'), 'true');
+    await page.click('#Main1');
+    await page.click('#reset1');
+    assert.equal(await page.locator('[aria-invalid]').count(), 0);
     await context.close();
   });
 
@@ -135,7 +162,7 @@ describe('regional settings from the browser\'s language', () => {
       // The other separator is not a number here.
       const other = separator === '.' ? ',' : '.';
       await page.fill('#Edit3', `1${other}`);
-      assert.equal(await openDialogText(page), `'1${other}' is not a valid floating point value.`);
+      assert.deepEqual(await failuresShown(page), [`'1${other}' is not a valid floating point value.`]);
       await context.close();
     });
   }
@@ -163,15 +190,15 @@ describe('links', () => {
     const page = await context.newPage();
     await page.goto(url);
     await page.waitForSelector('html[data-ready="true"]');
-    const shown = [];
-    while (await page.locator('dialog[open]').count()) {
-      shown.push(await openDialogText(page));
-      await page.keyboard.press('Enter');
-    }
-    // The same texts as edits, in Tab order, as worksheet-replay reports them.
-    const expected = replay('set Edit3 <img src=x onerror="window.hit=1">\nset Edit5 \uFFFD%A\nset Edit1 4\n').reports;
-    assert.ok(expected.includes('\'<img src=x onerror="window.hit=1">\' is not a valid floating point value.'));
-    assert.deepEqual(shown, expected);
+    // The same texts as edits, in Tab order, as worksheet-replay reports
+    // them; the last edit's failures stay shown.
+    const script = 'set Edit3 <img src=x onerror="window.hit=1">\nset Edit5 \uFFFD%A\n';
+    const before = replay(script).reports.length;
+    const last = replay(`${script}set Edit1 4\n`).reports.slice(before);
+    assert.ok(last.includes('\'<img src=x onerror="window.hit=1">\' is not a valid floating point value.'));
+    assert.deepEqual(await failuresShown(page), last);
+    assert.equal(await page.inputValue('#Edit3'), '<img src=x onerror="window.hit=1">');
+    assert.equal(await page.getAttribute('#Edit3', 'aria-invalid'), 'true');
     assert.equal(await page.evaluate(() => window.hit), undefined);
     assert.equal(await page.locator('img').count(), 0);
     assert.notEqual(await page.inputValue('#Edit4'), '999');  // a computed cell takes no text from a link
@@ -181,7 +208,7 @@ describe('links', () => {
 });
 
 describe('nothing leaves the machine', () => {
-  it('requests only the site\'s own files while loading, typing and using menus and dialogs', async () => {
+  it('requests only the site\'s own files while loading, typing, failing and using menus', async () => {
     const context = await session.chromium.browser.newContext();
     const requests = [];
     context.on('request', (request) => requests.push(request.url()));
@@ -194,7 +221,7 @@ describe('nothing leaves the machine', () => {
     await page.click('#Main1');
     await page.click('#reset1');
     await page.waitForTimeout(300);
-    const own = ['/', '/style.css', '/layout.css', '/brackwood.js', '/app.js', '/brackwood.wasm'];
+    const own = ['/', '/style.css', '/layout.css', '/brackwood.js', '/app.js', '/brackwood.wasm', '/favicon.svg'];
     for (const url of requests) {
       assert.ok(url.startsWith(`${session.server.origin}/`), url);
       assert.ok(own.includes(new URL(url).pathname), url);
@@ -217,7 +244,7 @@ describe('nothing leaves the machine', () => {
     assert.equal(await page.inputValue('#Edit67'), '4487');
     assert.equal(await page.inputValue('#Edit70'), '-8.64');
     await typeInto(page, 'Edit57', 'x');
-    assert.equal(await openDialogText(page), "'x' is not a valid floating point value.");
+    assert.deepEqual(await failuresShown(page), ["'x' is not a valid floating point value."]);
     assert.deepEqual(requests.filter((url) => !url.startsWith('data:')), [file]);
     await context.close();
   });
@@ -244,16 +271,17 @@ describe('a phone', () => {
 });
 
 describe('printing', () => {
-  it('gives one page with the steps, their figures, the memo and the date, without menus or dialogs', async () => {
+  it('gives one page with the steps, their figures, the memo and the date, without menus, failures or the results bar', async () => {
     const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
     for (const [cell, text] of TRACED) await page.fill(`#${cell}`, text);
-    await page.fill('#Edit57', 'x');  // leaves a dialog open
+    await page.fill('#Edit57', 'x');  // leaves a failure shown
     const pdf = await page.pdf({ preferCSSPageSize: true });
     assert.equal(pdf.toString('latin1').match(/\/Type\s*\/Page[^s]/g).length, 1);
     await page.emulateMedia({ media: 'print' });
     const shown = (selector) => page.locator(selector).evaluate((e) => getComputedStyle(e).display !== 'none');
     assert.equal(await shown('#MainMenu1'), false);
-    assert.equal(await shown('#Report'), false);
+    assert.equal(await shown('.failure-note'), false);
+    assert.equal(await shown('#Results'), false);
     for (const selector of ['#GroupBox1', '#GroupBox6', '#Edit67', '#Memo1', '#PrintDate']) assert.equal(await shown(selector), true, selector);
     assert.equal(await page.locator('#PrintDate').textContent(), new Intl.DateTimeFormat('en-US', { dateStyle: 'short' }).format(new Date()));
     await context.close();

@@ -1,0 +1,54 @@
+// The layout's behaviour: what the fields, the two-way cells and the
+// results bar show after an edit. The texts are the module's; this only
+// puts them in place.
+//
+// A two-way cell shows who wrote it, as the window does: the program's text
+// (not empty) as a result, the user's as an input, and its description then
+// ends in ", computed".
+
+// cells: Map of cell number -> <input data-kind>; bar: the results bar.
+export function sheetView(cells, bar) {
+  const figures = new Map();  // cell id -> its figure in the results bar
+  for (const figure of bar.querySelectorAll('[data-shows]')) figures.set(figure.dataset.shows, figure);
+
+  function showWhoWrote(input, byProgram) {
+    if (input.dataset.kind !== 'two-way') return;
+    const computed = byProgram && input.value !== '';
+    if (input.classList.contains('computed') === computed) return;
+    input.classList.toggle('computed', computed);
+    const [step, ...rest] = input.getAttribute('aria-describedby').split(' ');
+    const base = step.replace(/Computed$/, '');
+    input.setAttribute('aria-describedby', [computed ? `${base}Computed` : base, ...rest].join(' '));
+  }
+
+  // Writes the changed cells' texts; `edited` is the cell the user typed in
+  // (the user wrote it), or nothing for a reset or the start.
+  function show(changed, textOf, edited) {
+    for (const number of changed) {
+      const input = cells.get(number);
+      const text = textOf(number);
+      if (input.value !== text) input.value = text;
+      showWhoWrote(input, number !== edited);
+      const figure = figures.get(input.id);
+      if (figure) figure.textContent = text;
+    }
+    if (edited !== undefined) showWhoWrote(cells.get(edited), false);
+  }
+
+  // aria-invalid while the text does not read as a number.
+  function markReading(input, readsAsNumber) {
+    if (readsAsNumber) input.removeAttribute('aria-invalid');
+    else input.setAttribute('aria-invalid', 'true');
+  }
+
+  // As in the window, a click on the worksheet's background leaves the
+  // focus where it is, so typing goes on in the cell.
+  document.addEventListener('mousedown', (event) => {
+    const target = event.target;
+    const background = target === document.body || target === document.documentElement ||
+      (target.closest('#Form1') && !target.closest('input, textarea, button, label'));
+    if (background) event.preventDefault();
+  });
+
+  return { show, markReading };
+}
