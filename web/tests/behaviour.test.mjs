@@ -169,6 +169,38 @@ describe('regional settings from the browser\'s language', () => {
 });
 
 describe('links', () => {
+  it('opens a new address in the same tab, and Back returns to the sheet before', async () => {
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    await typeInto(page, 'Edit3', '50');
+    await typeInto(page, 'Edit1', '4');
+    await page.waitForFunction(() => location.hash === '#Edit3=50&Edit1=4');
+    await page.evaluate(() => { location.hash = 'Edit3=10&Edit1=2&Memo1=Elm+Row'; });
+    await page.waitForFunction(() => document.getElementById('Edit4').value === '20');
+    assert.equal(await page.inputValue('#Memo1'), 'Elm Row');
+    // The next keystroke writes the new sheet, not the old one.
+    await typeInto(page, 'Edit1', '0');
+    await page.waitForFunction(() => location.hash === '#Edit3=10&Edit1=20&Memo1=Elm+Row');
+    await page.goBack();
+    await page.waitForFunction(() => document.getElementById('Edit4').value === '200');
+    assert.equal(await page.inputValue('#Memo1'), '');
+    assert.equal(page.url(), `${session.server.origin}/#Edit3=50&Edit1=4`);
+    await context.close();
+  });
+
+  it('keeps the memo in the link; its default text is only a hint', async () => {
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    assert.equal(await page.inputValue('#Memo1'), '');
+    assert.equal(await page.getAttribute('#Memo1', 'placeholder'), "User's Notes - Estate name, Owner's particulars etc....");
+    const note = 'Oak Street 4 & 6\nowner: A. Smith, 50% #2';
+    await page.click('#Memo1');
+    await page.keyboard.type(note);
+    await page.waitForFunction(() => location.hash.startsWith('#Memo1='));
+    const other = await openPage(session.chromium.browser, page.url());
+    assert.equal(await other.page.inputValue('#Memo1'), note);
+    await other.context.close();
+    await context.close();
+  });
+
   it('keeps the typed texts in the address, and the link gives the same sheet', async () => {
     const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
     for (const [cell, text] of TRACED) await typeInto(page, cell, text);
@@ -211,7 +243,14 @@ describe('nothing leaves the machine', () => {
   it('requests only the site\'s own files while loading, typing, failing and using menus', async () => {
     const context = await session.chromium.browser.newContext();
     const requests = [];
+    const transferred = new Map();
     context.on('request', (request) => requests.push(request.url()));
+    context.on('requestfinished', async (request) => {
+      const response = await request.response();
+      const { responseBodySize, responseHeadersSize } = await request.sizes();
+      transferred.set(new URL(request.url()).pathname,
+        { encoding: response.headers()['content-encoding'], bytes: responseBodySize + responseHeadersSize });
+    });
     const page = await context.newPage();
     await page.goto(`${session.server.origin}/`);
     await page.waitForSelector('html[data-ready="true"]');
@@ -227,6 +266,11 @@ describe('nothing leaves the machine', () => {
       assert.ok(own.includes(new URL(url).pathname), url);
     }
     assert.equal(new Set(requests.map((url) => new URL(url).pathname)).size, own.length);
+    // Sent compressed, and the whole site within 80 kB as transferred.
+    assert.equal(transferred.size, own.length);
+    for (const [path, { encoding }] of transferred) assert.ok(['br', 'gzip'].includes(encoding), `${path}: ${encoding}`);
+    const total = [...transferred.values()].reduce((sum, { bytes }) => sum + bytes, 0);
+    assert.ok(total <= 80 * 1024, `${total} bytes transferred`);
     // Fetched ahead while the page is parsed, and that fetch is the one used.
     assert.equal(requests.filter((url) => new URL(url).pathname === '/brackwood.wasm').length, 1);
     await context.close();
@@ -288,7 +332,87 @@ describe('printing', () => {
   });
 });
 
+describe('reset', () => {
+  it('offers Undo in a toast that the keyboard reaches, and Back restores the sheet too', async () => {
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    for (const [cell, text] of TRACED) await typeInto(page, cell, text);
+    const typed = await fieldTexts(page);
+    const reset = async () => {
+      await page.keyboard.press('F10');
+      await page.keyboard.press('Enter');
+      await page.keyboard.press('Enter');
+      assert.deepEqual(await fieldTexts(page), Array(71).fill(''));
+    };
+    await reset();
+    assert.equal(await page.locator('#Toast [role="status"]').textContent(), 'The sheet is empty.');
+    // From the last field, Tab goes to Undo.
+    await page.focus('#Memo1');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Undo');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('Edit67').value === '4487');
+    assert.deepEqual(await fieldTexts(page), typed);
+    assert.equal(await page.locator('#Toast button').isVisible(), false);
+    await reset();
+    await page.goBack();
+    await page.waitForFunction(() => document.getElementById('Edit67').value === '4487');
+    assert.deepEqual(await fieldTexts(page), typed);
+    await context.close();
+  });
+
+  it('"exit" says where the user is that the tab stays open', async () => {
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`, { viewport: { width: 390, height: 700 } });
+    await page.locator('#Button1').scrollIntoViewIfNeeded();
+    await page.click('#Button1');
+    const toast = page.locator('#Toast');
+    await page.waitForFunction(() => document.querySelector('#Toast p').textContent !== '');
+    assert.equal(await toast.locator('p').textContent(), 'The browser keeps this tab open: close it to exit.');
+    const box = await toast.boundingBox();
+    assert.ok(box.y >= 0 && box.y + box.height <= 700 && box.x >= 0 && box.x + box.width <= 390, JSON.stringify(box));
+    await context.close();
+  });
+});
+
+describe('two-way cells and the results bar', () => {
+  it('show who wrote a two-way cell, and the results as the cells\' own texts', async () => {
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    for (const [cell, text] of TRACED) await typeInto(page, cell, text);
+    const description = (id) => page.evaluate((cell) => document.getElementById(cell).getAttribute('aria-describedby')
+      .split(' ').map((ref) => document.getElementById(ref).textContent).join(' '), id);
+    assert.equal(await page.getAttribute('#Edit67', 'class'), 'cell computed');
+    assert.equal(await description('Edit67'), 'Step 5: Loan Payment, computed');
+    for (const cell of ['Edit62', 'Edit67', 'Edit69', 'Edit70']) {
+      assert.equal(await page.textContent(`#Result${cell}`), await page.inputValue(`#${cell}`));
+    }
+    assert.equal(await page.textContent('#ResultEdit67'), '4487');
+    await typeInto(page, 'Edit67', '5');  // the user's text now
+    assert.equal(await page.getAttribute('#Edit67', 'class'), 'cell');
+    assert.equal(await description('Edit67'), 'Step 5: Loan Payment');
+    assert.equal(await page.textContent('#ResultEdit67'), '44875');
+    assert.equal(await page.getAttribute('#Edit3', 'class'), 'cell');  // an input cell stays one
+    await context.close();
+  });
+});
+
 describe('loading', () => {
+  it('says so when the module cannot load, and without JavaScript', async () => {
+    const context = await session.chromium.browser.newContext();
+    await context.route('**/brackwood.wasm', (route) => route.abort());
+    const page = await context.newPage();
+    await page.goto(`${session.server.origin}/`);
+    await page.waitForSelector('#LoadFailure:not([hidden])');
+    assert.match(await page.textContent('#LoadFailure'), /could not start.*Reload the page/s);
+    assert.equal(await page.getAttribute('#LoadFailure', 'role'), 'alert');
+    assert.equal(await page.locator('input.cell:disabled').count(), 71);
+    await context.close();
+    const off = await session.chromium.browser.newContext({ javaScriptEnabled: false });
+    const still = await off.newPage();
+    await still.goto(`${session.server.origin}/`);
+    assert.match(await still.locator('noscript').evaluate((e) => e.textContent), /needs JavaScript/);
+    assert.equal(await still.locator('noscript p').isVisible(), true);
+    await off.close();
+  });
+
   it('keeps the cells disabled until the module is ready', async () => {
     const context = await session.chromium.browser.newContext();
     let release;
