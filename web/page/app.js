@@ -10,7 +10,8 @@ import { sheetLink } from './link.js';
 import { menuBar } from './menubar.js';
 import { toast } from './notices.js';
 
-const inputs = [...document.querySelectorAll('input[data-cell]')];  // the window's Tab order
+// The cells in the window's Tab order.
+const inputs = [...document.querySelectorAll('input[data-cell]')].sort((a, b) => a.dataset.tab - b.dataset.tab);
 const cells = new Map(inputs.map((input) => [Number(input.dataset.cell), input]));
 const memo = document.querySelector('textarea');
 const caption = document.title;
@@ -122,6 +123,7 @@ function started(loaded) {
   link.open();
   document.documentElement.dataset.ready = 'true';
   performance.mark('brackwood-ready');
+  lastField = view.firstField();
   lastField.focus();
 }
 

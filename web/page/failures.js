@@ -14,9 +14,12 @@ export function failureList(live) {
 
   function place() {
     if (!shownAt) return;
-    note.style.left = `${shownAt.offsetLeft}px`;
-    note.style.top = `${shownAt.offsetTop + shownAt.offsetHeight + 2}px`;
-    const room = document.documentElement.clientWidth - shownAt.getBoundingClientRect().left - 8;
+    const cell = shownAt.getBoundingClientRect();
+    const frame = note.offsetParent ?? document.body;
+    const origin = frame.getBoundingClientRect();
+    note.style.left = `${cell.left - origin.left - frame.clientLeft}px`;
+    note.style.top = `${cell.bottom - origin.top - frame.clientTop + 2}px`;
+    const room = document.documentElement.clientWidth - cell.left - 8;
     note.style.maxWidth = `${Math.max(room, 160)}px`;
   }
   addEventListener('resize', place);

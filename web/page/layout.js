@@ -41,6 +41,31 @@ export function sheetView(cells, bar) {
     else input.setAttribute('aria-invalid', 'true');
   }
 
+  // Tab: on a wide screen in the window's order (data-tab), on a narrow one
+  // in reading order, as the eye goes: row by row, left to right. Which
+  // layout is in force, layout.css says (--layout).
+  const sheet = document.getElementById('Form1');
+  const wide = () => getComputedStyle(document.documentElement).getPropertyValue('--layout').trim() === 'wide';
+  function tabOrder() {
+    const fields = [...sheet.querySelectorAll('[data-tab]')].filter((field) => !field.disabled && field.getClientRects().length > 0);
+    if (wide()) return fields.sort((a, b) => a.dataset.tab - b.dataset.tab);
+    const place = new Map(fields.map((field) => [field, (field.closest('td') ?? field).getBoundingClientRect()]));
+    return fields.sort((a, b) => Math.round(place.get(a).top - place.get(b).top) || place.get(a).left - place.get(b).left);
+  }
+  sheet.addEventListener('keydown', (event) => {
+    if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) return;
+    const order = tabOrder();
+    const at = order.indexOf(event.target);
+    if (at < 0) return;
+    const next = order[at + (event.shiftKey ? -1 : 1)];
+    // Before the first field is the menu bar; after the last, what follows the sheet.
+    const before = document.querySelector('[role="menubar"] [tabindex="0"]');
+    if (next) next.focus();
+    else if (event.shiftKey && before) before.focus();
+    else return;
+    event.preventDefault();
+  });
+
   // As in the window, a click on the worksheet's background leaves the
   // focus where it is, so typing goes on in the cell.
   document.addEventListener('mousedown', (event) => {
@@ -50,5 +75,5 @@ export function sheetView(cells, bar) {
     if (background) event.preventDefault();
   });
 
-  return { show, markReading };
+  return { show, markReading, firstField: () => tabOrder()[0] };
 }

@@ -10,7 +10,10 @@ export function menuBar(nav, { run, back }) {
   const topItems = [...menubar.children].map((li) => li.firstElementChild);
 
   const submenuOf = (item) => item.nextElementSibling;  // the <ul role="menu">, if any
-  const itemsOf = (menu) => [...menu.children].map((li) => li.firstElementChild);
+  // A menu's items as shown (the row back is there on a narrow screen only).
+  const itemsOf = (menu) => [...menu.children]
+    .filter((li) => !li.classList.contains('back-row') || getComputedStyle(li).display !== 'none')
+    .map((li) => li.firstElementChild);
   const parentItemOf = (item) => {
     const menu = item.closest('ul');
     return menu === menubar ? null : menu.previousElementSibling;

@@ -131,7 +131,7 @@ describe('keyboard', () => {
 
   it('has the 97 items of the menu tree with their captions, by the names of the menu table', async () => {
     const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
-    assert.equal(await page.locator('[role="menuitem"]').count(), 97);
+    assert.equal(await page.locator('[role="menuitem"]:not(.back)').count(), 97);
     assert.deepEqual(await page.locator('[role="menubar"] > li > [role="menuitem"]').allTextContents(),
       ['Main', 'Advice', 'Expenses', 'Profit', 'Due Diligence', 'about', 'Print']);
     for (const [id, caption] of [['reset1', 'reset'], ['locks1', 'drains'], ['Electicity1', 'Electicity'],
