@@ -40,7 +40,7 @@ export function bundle(entry) {
     const body = source
       .replace(importLine, (_, names, dependency) => `const {${names}} = ${scope(dependency)};\n`)
       .replace(/^export /gm, '');
-    if (name === entryName) return `// ${name}.js\n${body}\nexport { ${exported.join(', ')} };\n`;
+    if (name === entryName) return `// ${name}.js\n${body}${exported.length ? `\nexport { ${exported.join(', ')} };\n` : ''}`;
     return `// ${name}.js\nconst ${scope(name)} = (() => {\n${body}\nreturn { ${exported.join(', ')} };\n})();\n`;
   });
   return parts.join('\n');

@@ -50,12 +50,14 @@ function edit(input, text) {
 const link = sheetLink({
   cells: inputs,
   memo,
-  open(entries, memoText) {
+  open(entries, memoText, fresh) {
     failures.clear();
     notice.hide();
-    sheet.reset();
-    view.show(sheet.changed(), sheet.text);
-    for (const input of inputs) view.markReading(input, true);
+    if (!fresh) {
+      sheet.reset();
+      view.show(sheet.changed(), sheet.text);
+      for (const input of inputs) view.markReading(input, true);
+    }
     memo.value = memoText;
     for (const [input, text] of entries) {
       input.value = text;
@@ -135,4 +137,4 @@ function failedToLoad(error) {
   document.documentElement.dataset.ready = 'failed';
 }
 
-export const moduleReady = loadSheet().then(started, failedToLoad);
+loadSheet().then(started, failedToLoad);

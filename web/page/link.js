@@ -8,8 +8,9 @@
 // cells and the memo.
 
 // cells: the <input>s in the window's Tab order; memo: the <textarea>;
-// open(entries, memoText): makes the sheet of a fragment, where entries are
-// [input, text] pairs in Tab order.
+// open(entries, memoText, fresh): makes the sheet of a fragment, where
+// entries are [input, text] pairs in Tab order; fresh when the sheet has
+// not been touched yet (at start-up).
 export function sheetLink({ cells, memo, open }) {
   const typed = new Set();  // the cells typed in since the sheet was opened or reset
   let timer = 0;
@@ -43,7 +44,7 @@ export function sheetLink({ cells, memo, open }) {
     timer = setTimeout(write, 150);
   }
 
-  function read() {
+  function read(fresh) {
     let params;
     try {
       params = new URLSearchParams(location.hash.slice(1));
@@ -57,15 +58,15 @@ export function sheetLink({ cells, memo, open }) {
       typed.add(input);
       entries.push([input, text]);
     }
-    open(entries, params.get(memo.id) ?? '');
+    open(entries, params.get(memo.id) ?? '', fresh);
   }
 
-  function openFromAddress() {
+  function openFromAddress(fresh = false) {
     clearTimeout(timer);
     timer = 0;
     written = location.hash;
     typed.clear();
-    read();
+    read(fresh);
   }
 
   addEventListener('hashchange', () => {
@@ -76,8 +77,8 @@ export function sheetLink({ cells, memo, open }) {
   });
 
   return {
-    // Opens the address's sheet (at start-up).
-    open: openFromAddress,
+    // Opens the address's sheet at start-up.
+    open: () => openFromAddress(true),
     typedIn,
     // Keeps the sheet as it stands in the current history entry, then gives
     // the emptied sheet an entry of its own (Back returns to the old one):
