@@ -72,24 +72,23 @@ try {
   const painted = () => page.waitForFunction(() => performance.getEntriesByName('first-contentful-paint').length > 0);
   const paintTime = () => page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0].startTime);
   const loads = { page: [], static: [], ready: [], loadEvent: [], before: [] };
-  for (let i = 0; i < 15; ++i) {
+  for (let i = 0; i < 20; ++i) {
     await page.goto(`${server.origin}/static.html`, { waitUntil: 'load' });
     await painted();
     const loadEvent = await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd);
     loads.loadEvent.push(loadEvent);
     loads.static.push(Math.max(loadEvent, await paintTime()));
-    await page.goto(`${server.origin}/`);
-    await page.waitForSelector('html[data-ready="true"]');
-    await painted();
-    const ready = await page.evaluate(() => performance.getEntriesByName('brackwood-ready')[0].startTime);
-    loads.ready.push(ready);
-    loads.page.push(Math.max(ready, await paintTime()));
-    if (before) {
-      await page.goto(`${before.origin}/`);
+    // The page and the earlier one take turns at going first: the second
+    // load of a pair is faster (the same site measured twice showed 1.28).
+    const sites = [[server, 'page'], ...(before ? [[before, 'before']] : [])];
+    if (i % 2 === 1) sites.reverse();
+    for (const [where, key] of sites) {
+      await page.goto(`${where.origin}/`);
       await page.waitForSelector('html[data-ready="true"]');
       await painted();
-      const readyBefore = await page.evaluate(() => performance.getEntriesByName('brackwood-ready')[0].startTime);
-      loads.before.push(Math.max(readyBefore, await paintTime()));
+      const ready = await page.evaluate(() => performance.getEntriesByName('brackwood-ready')[0].startTime);
+      if (key === 'page') loads.ready.push(ready);
+      loads[key].push(Math.max(ready, await paintTime()));
     }
   }
   console.log(`load: navigation to typeable cells ${fixed(median(loads.page), 1)} ms, the static page ${fixed(median(loads.static), 1)} ms, ratio ${fixed(median(loads.page) / median(loads.static))}` +

@@ -75,5 +75,13 @@ export function sheetView(cells, bar) {
     if (background) event.preventDefault();
   });
 
-  return { show, markReading, firstField: () => tabOrder()[0] };
+  // The first field of the order in force, without laying the page out
+  // (at start-up, before the first paint): on a narrow screen the first in
+  // the page is the first read.
+  function firstField() {
+    const fields = [...sheet.querySelectorAll('[data-tab]')];
+    return wide() ? fields.reduce((first, field) => (field.dataset.tab - first.dataset.tab < 0 ? field : first)) : fields[0];
+  }
+
+  return { show, markReading, firstField };
 }
