@@ -602,7 +602,8 @@ Result analyse_or_throw(const CellTexts& cells, const Inputs& inputs, std::strin
   result.cap_rate = ratio(times(noi1, 10000), price, a.notes, "Cap rate is not defined: the price paid is 0.");
   result.debt_cover = ratio(times(noi1, 100), ds1, a.notes, "Debt cover is not defined: the year-1 debt service is 0.");
   result.loan_to_value = ratio(times(loan, 10000), price, a.notes, "Loan to value is not defined: the price paid is 0.");
-  const auto outgoings1 = both<i128>(expenses1, ds1, add);
+  // No figure of its own: not held to the bound.
+  const auto outgoings1 = both<i128>(expenses1, ds1, [](i128 x, i128 y) { return x + y; });
   result.break_even_occupancy = ratio(times(outgoings1, 10000), gross1, a.notes,
                                       "Break-even occupancy is not defined: the gross potential income is 0.");
   result.rent_multiplier = ratio(times(price, 100), gross1, a.notes,

@@ -79,6 +79,9 @@ def main():
         for count, found in pool.imap(check_batch, tasks):
             total += count
             differences += found
+            if total % 100000 == 0:
+                print("%d deals, %d differences, %.0f s" % (total, len(differences), time.monotonic() - started),
+                      file=sys.stderr, flush=True)
     for d in differences[:20]:
         print(d)
     print("%d deals, %d differences, %.1f s" % (total, len(differences), time.monotonic() - started))

@@ -54,7 +54,7 @@ def deal(rng):
         cells[63] = cells[62]
     else:
         cells[63] = money(rng, 0, price * 1.2)
-    cells[64] = money(rng, 0, price * rng.choice((0.05, 0.2, 0.4, 1.0)))
+    cells[64] = money(rng, price * 0.02, price * rng.choice((0.1, 0.25, 0.4, 1.0)))
     rate = rng.random()
     if rate < 0.05:
         cells[65] = "0"
@@ -93,7 +93,7 @@ def deal(rng):
     if edge < 0.01:
         inputs[rng.choice(list(inputs) or ["hold_years"])] = rng.choice(("x", "41", "0", "-5", "1E"))
     elif edge < 0.015:
-        cells[rng.choice(CELLS)] = rng.choice(("1E16", "-2E15", "n/a", ""))
+        cells[rng.choice(CELLS)] = rng.choice(("1E16", "-2E15", "n/a", "", "1E15", "-1E15", "999999999999999.995"))
     elif edge < 0.025:
         cells[64] = "0"  # invested cash from the purchase costs alone, or none
         cells[57] = money(rng, price, price * 20)  # IRR above 1000 %
