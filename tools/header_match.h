@@ -1,0 +1,59 @@
+// worksheet-batch's header: which column names which cell.
+//
+// A header field names a cell by its name ("Edit3") or by the name the
+// window gives it to a screen reader ("sq m./unit, row 1", "Loan Amount"),
+// compared without regard to ASCII case, with blanks around it ignored and
+// every run of blanks inside it (spaces, tabs, no-break spaces) taken as one
+// space. A column whose header names no cell is a label column, unless its
+// name comes close to a cell's name (an EditN spelt another way, or a name a
+// letter or two off): that is an error that says which cell it may mean,
+// since its values would otherwise never be entered. A column declared a
+// label is a label column whatever its name.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace batch {
+
+// The output's own column: each row's failures.
+inline constexpr std::string_view kReportsColumn = "reports";
+
+// A wrong option value; its message names the option.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The cells of a list like --columns takes: names as a header gives them,
+// separated by commas (a name holding a comma in double quotes, as in CSV).
+// Throws UsageError for a name of no cell or a cell named twice.
+std::vector<int> cells_listed(const std::string& list);
+
+// The cell a header field names, or 0 for none.
+int cell_named(std::string_view header);
+
+// For a header that names no cell: the names of the cells it comes close
+// to, as "Edit7" or "'Loan Amount' (Edit64)"; empty when it is not close.
+std::vector<std::string> near_names(std::string_view header);
+
+// The cells in the window's Tab order.
+const std::vector<int>& tab_order_cells();
+
+// What a header makes of its columns.
+struct Columns {
+  std::vector<int> cell_of_column;       // per column: its cell, 0 for a label column
+  std::vector<std::size_t> labels;       // the label columns, in input order
+  std::vector<std::size_t> entry_order;  // the cell columns, in Tab order of their cells
+};
+
+// Resolves a header; throws csv::Error (on line `line`) for a cell named
+// twice, a read-only cell, a near miss of a cell's name, a label column
+// named "reports", or a declared label that names no column.
+Columns resolve_header(const std::vector<std::string>& header, long line,
+                       const std::vector<std::string>& labels = {});
+
+}  // namespace batch
