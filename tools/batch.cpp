@@ -29,11 +29,15 @@ struct Chunk {
 
 constexpr std::size_t kChunkRows = 64;
 
-void evaluate_chunk(Chunk& chunk, Evaluator& evaluator, const Layout& layout, const Columns& columns) {
+void evaluate_chunk(Chunk& chunk, Evaluator& evaluator, const Layout& layout, const Columns& columns,
+                    bool analyse) {
   chunk.out.clear();
   for (std::size_t i = 0; i < chunk.count; ++i) {
     evaluator.evaluate(chunk.rows[i], columns);
-    if (std::optional<std::string> error = layout.row(chunk.out, chunk.rows[i], evaluator)) {
+    std::optional<analysis::Result> analysis;
+    if (analyse) analysis = layout.analyse(chunk.rows[i], evaluator);
+    if (std::optional<std::string> error =
+            layout.row(chunk.out, chunk.rows[i], evaluator, analysis ? &*analysis : nullptr)) {
       chunk.error.emplace(chunk.lines[i], 0, *error);
       return;
     }
@@ -66,7 +70,7 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
   try {
     if (!reader.read(fields)) throw csv::Error(1, 0, "no header: the input holds no row");
     const long header_line = reader.record_line();
-    const Columns columns = resolve_header(fields, header_line, options.labels);
+    const Columns columns = resolve_header(fields, header_line, options.labels, options.analysis);
     const std::size_t width = fields.size();
 
     if (!columns.labels.empty() && !options.quiet) {
@@ -83,7 +87,9 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
     // before the layout and the columns they use go.
     OrderedMap<Chunk> map(std::max(1u, options.jobs), [&]() -> OrderedMap<Chunk>::Worker {
       auto evaluator = std::make_shared<Evaluator>(options.decimal);
-      return [evaluator, &layout, &columns](Chunk& chunk) { evaluate_chunk(chunk, *evaluator, layout, columns); };
+      return [evaluator, &layout, &columns, &options](Chunk& chunk) {
+        evaluate_chunk(chunk, *evaluator, layout, columns, options.analysis);
+      };
     });
     const std::size_t chunk_rows = map.threaded() ? kChunkRows : 1;
 

@@ -44,6 +44,7 @@ struct Options {
   bool spreadsheet_safe = false;  // CSV: a text a spreadsheet would run as a formula gets a leading '
   bool quiet = false;         // no line about the label columns
   unsigned jobs = 1;          // worksheets evaluating rows at once, each on its own thread
+  bool analysis = false;      // the hold-and-sell analysis of each property too (tools/layout.h)
   // Called after rows are written, with the number written so far.
   std::function<void(long rows)> progress;
 };

@@ -192,6 +192,8 @@ int main(int argc, char** argv) {
   app.add_option("--jobs", jobs, "rows evaluated at once, each worksheet on its own thread (default: the cores)")
       ->type_name("N")
       ->check(CLI::Range(1, 256));
+  app.add_flag("--analysis", options.analysis,
+               "add the hold-and-sell analysis: input columns price_paid ... extra_principal, its figures out");
   app.add_flag("--quiet", options.quiet, "no line about the label columns on standard error");
   app.add_option("FILE", file, "the table (default: standard input)");
   app.get_formatter()->column_width(24);
