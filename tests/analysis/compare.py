@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
 """Compares the analysis with its oracle, field by field, on generated deals.
 
-  compare.py [--deals N] [--seed S] [--jobs J] -- PROGRAM [ARG...]
+  compare.py [--deals N] [--seed S] [--jobs J] [--batch] -- PROGRAM [ARG...]
 
 PROGRAM reads the deals as the test driver does (driver.cpp: tab-separated
-texts, one deal a line) and writes one analysis JSON object a line. The
+texts, one deal a line) and writes one analysis JSON object a line. With
+--batch, PROGRAM is worksheet-batch (or a command that runs it): it reads a
+CSV table of the worksheet's inputs and the analysis inputs, and is given
+--analysis --format jsonl --columns with the nine cells the analysis reads
+(and --decimal); the oracle then analyses the texts that the worksheet left
+in those cells. The
 oracle takes each year's IRR from the program only as the place to try
 first: it checks that place by the exact signs at both neighbouring
 midpoints, and searches the whole range itself where they disagree. Exits 1
@@ -34,18 +39,56 @@ def hints(result):
     return out
 
 
+def csv_field(text):
+    return '"' + text.replace('"', '""') + '"' if any(c in text for c in ',"\n') else text
+
+
+def run_worksheet_batch(program, rng, count):
+    """Deals through worksheet-batch: [(deal, analysis)], deal as the driver's."""
+    out = []
+    # One separator a run: the batch's --decimal is the table's.
+    sep = "," if rng.random() < 0.15 else "."
+    rows = []
+    while len(rows) < count:
+        s, row = deals.batch_deal(rng)
+        if s == sep:
+            rows.append(row)
+    table = ",".join(csv_field(c) for c in deals.BATCH_COLUMNS) + "\n"
+    table += "".join(",".join(csv_field(f) for f in row) + "\n" for row in rows)
+    command = program + ["--analysis", "--format", "jsonl", "--quiet", "--cell-names", "--jobs", "1", "--decimal", sep,
+                         "--columns", ",".join(deals.ANALYSED_CELLS)]
+    run = subprocess.run(command, input=table.encode(), stdout=subprocess.PIPE, check=True)
+    for line in run.stdout.decode().splitlines():
+        obj = json.loads(line, parse_float=str, parse_int=str)
+        cells = {}
+        for name in deals.ANALYSED_CELLS:
+            text = obj[name]
+            # A number's digits come with "." in JSON; the cell held the separator.
+            cells[int(name[4:])] = text.replace(".", sep) if isinstance(text, str) and sep != "." else text
+        analysis = obj["analysis"]
+        for key in ("hold_years", "payoff_month"):
+            if analysis[key] is not None:
+                analysis[key] = int(analysis[key])
+        for year in analysis["years"]:
+            year["year"] = int(year["year"])
+        out.append(((sep, cells, dict(zip(deals.INPUTS, rows[len(out)][-len(deals.INPUTS):]))), analysis))
+    return out
+
+
 def check_batch(args):
-    seed, start, count, program = args
+    seed, start, count, program, batch_mode = args
     rng = random.Random("%d:%d" % (seed, start))
-    batch = [deals.deal(rng) for _ in range(count)]
-    text = "".join(deals.line(*d) + "\n" for d in batch)
-    run = subprocess.run(program, input=text.encode(), stdout=subprocess.PIPE, check=True)
-    lines = run.stdout.decode().splitlines()
-    if len(lines) != count:
-        return count, ["program wrote %d lines for %d deals" % (len(lines), count)]
+    if batch_mode:
+        results = run_worksheet_batch(program, rng, count)
+    else:
+        batch = [deals.deal(rng) for _ in range(count)]
+        text = "".join(deals.line(*d) + "\n" for d in batch)
+        run = subprocess.run(program, input=text.encode(), stdout=subprocess.PIPE, check=True)
+        results = [(d, json.loads(line)) for d, line in zip(batch, run.stdout.decode().splitlines())]
+    if len(results) != count:
+        return count, ["program wrote %d results for %d deals" % (len(results), count)]
     differences = []
-    for k, (d, out) in enumerate(zip(batch, lines)):
-        got = json.loads(out)
+    for k, (d, got) in enumerate(results):
         sep, cells, inputs = d
         want = oracle.analyse(cells, inputs, sep, hints(got))
         if got != want:
@@ -69,10 +112,11 @@ def main():
     parser.add_argument("--deals", type=int, default=10000)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
+    parser.add_argument("--batch", action="store_true", help="PROGRAM is worksheet-batch")
     parser.add_argument("program", nargs="+")
     args = parser.parse_args()
     started = time.monotonic()
-    tasks = [(args.seed, start, min(BATCH, args.deals - start), args.program)
+    tasks = [(args.seed, start, min(BATCH, args.deals - start), args.program, args.batch)
              for start in range(0, args.deals, BATCH)]
     total, differences = 0, []
     with multiprocessing.Pool(args.jobs) as pool:

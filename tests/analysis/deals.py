@@ -110,3 +110,32 @@ INPUTS = ("price_paid", "income_growth", "expense_growth", "value_growth",
 def line(sep, cells, inputs):
     """The driver's tab-separated line."""
     return "\t".join([sep] + [cells.get(c, "") for c in CELLS] + [inputs.get(n, "") for n in INPUTS])
+
+
+# Deals for worksheet-batch: the worksheet's own inputs, from which it
+# computes the cells the analysis reads, and the analysis' inputs.
+BATCH_COLUMNS = ("no. of units, row 1", "rent/unit/month, row 1", "Vacancy % / year, row 1", "Property Tax",
+                 "Other income", "Capitalization rate in %", "Loan Amount", "Deposit", "Interest in %",
+                 "Loan period months") + INPUTS
+ANALYSED_CELLS = ("Edit39", "Edit56", "Edit57", "Edit58", "Edit62", "Edit63", "Edit64", "Edit65", "Edit66")
+
+
+def batch_deal(rng):
+    """(separator, the row's texts in BATCH_COLUMNS' order)."""
+    sep, cells, inputs = deal(rng)
+    row = {
+        "no. of units, row 1": str(rng.randint(1, 12)),
+        "rent/unit/month, row 1": money(rng, 300, 3000),
+        "Vacancy % / year, row 1": percent(rng, 0, 12),
+        "Property Tax": money(rng, 0, 20000),
+        "Other income": cells[57],
+        "Capitalization rate in %": percent(rng, 3, 12) if rng.random() < 0.95 else "",
+        "Loan Amount": money(rng, 0, 900000) if rng.random() < 0.1 else "",
+        "Deposit": cells[64],
+        "Interest in %": cells[65],
+        "Loan period months": cells[66],
+    }
+    if sep == ",":
+        row = {k: v.replace(".", ",") for k, v in row.items()}
+    row.update(inputs)
+    return sep, [row.get(name, "") for name in BATCH_COLUMNS]
