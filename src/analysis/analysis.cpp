@@ -44,6 +44,22 @@ i128 checked(i128 v) {
   return v;
 }
 
+// num / den in lowest terms (den > 0), so that products stay within 64
+// bits where they can.
+struct Ratio {
+  i128 num, den;
+};
+Ratio lowest(i128 num, i128 den) {
+  i128 a = num < 0 ? -num : num, b = den;
+  while (b != 0) {
+    const i128 t = a % b;
+    a = b;
+    b = t;
+  }
+  if (a == 0) return {0, 1};
+  return {num / a, den / a};
+}
+
 // R(x num / den), a money figure.
 i128 money_times(i128 x, i128 num, i128 den) {
   const auto p = exact::mul(x, num);
@@ -143,8 +159,28 @@ Schedule run_schedule(i128 loan, i128 payment, i128 extra, i128 j6, int n, bool 
   Schedule s;
   i128 b = loan;
   const i128 full = payment + extra;
+  const Ratio rate = lowest(j6, kRateDenominator);
+  if (keep) {
+    const auto months = static_cast<std::size_t>(n);
+    s.payment.reserve(months);
+    s.interest.reserve(months);
+    s.balance.reserve(months);
+  }
+  // Interest within 64 bits where the product fits (nearly always).
+  const auto interest_on = [&rate](i128 balance) {
+    std::int64_t product;
+    if (balance >= 0 && balance < INT64_MAX && rate.num < INT64_MAX && rate.num > INT64_MIN && rate.den < INT64_MAX &&
+        !__builtin_mul_overflow(static_cast<std::int64_t>(balance), static_cast<std::int64_t>(rate.num), &product)) {
+      const auto den = static_cast<std::int64_t>(rate.den);
+      const std::int64_t mag = product < 0 ? -product : product;
+      std::int64_t q = mag / den;
+      if (mag - q * den >= den - (mag - q * den)) ++q;
+      return checked(product < 0 ? -q : q);
+    }
+    return money_times(balance, rate.num, rate.den);
+  };
   for (int k = 1;; ++k) {
-    const i128 interest = money_times(b, j6, kRateDenominator);
+    const i128 interest = interest_on(b);
     i128 paid;
     if (b + interest <= full || k == n) {
       paid = checked(b + interest);
@@ -282,9 +318,11 @@ std::string cell_label(const CellInfo& info) {
   return std::string(info.caption) + " (Edit" + std::to_string(info.cell) + ")";
 }
 
-class Analysis {
+// Reads the cells the analysis takes, with a note for each that is missing
+// or does not read.
+class CellReader {
  public:
-  Analysis(const CellTexts& cells, std::string_view separator) : cells_(cells), separator_(separator) {}
+  CellReader(const CellTexts& cells, std::string_view separator) : cells_(cells), separator_(separator) {}
 
   std::vector<std::string> notes;
 
@@ -436,7 +474,7 @@ Result analyse_or_throw(const CellTexts& cells, const Inputs& inputs, std::strin
   const int hold = in.hold;
 
   // From the worksheet.
-  Analysis a(cells, separator);
+  CellReader a(cells, separator);
   const auto rent = a.money_cell(kRent, true);
   const auto other = a.money_cell(kOtherIncome, true);
   const auto potential = a.money_cell(kPotentialRent, true);
@@ -525,14 +563,20 @@ Result analyse_or_throw(const CellTexts& cells, const Inputs& inputs, std::strin
   std::optional<std::int64_t> irr_guess;
   // The loan that never shrinks leaves no projection.
   const bool projection = schedule.has_value() || !payment;
+  const Ratio income_factor = lowest(kGrowthDenominator + in.income_growth, kGrowthDenominator);
+  const Ratio expense_factor = lowest(kGrowthDenominator + in.expense_growth, kGrowthDenominator);
+  const Ratio value_factor = lowest(kGrowthDenominator + in.value_growth, kGrowthDenominator);
+  const Ratio selling = lowest(in.selling, kGrowthDenominator);
+  result.years.reserve(static_cast<std::size_t>(hold));
+  cash_flows.reserve(static_cast<std::size_t>(hold));
   for (int t = 1; projection && t <= hold; ++t) {
     Year y;
     y.year = t;
     if (t >= 2) {
-      if (income) income = money_times(*income, kGrowthDenominator + in.income_growth, kGrowthDenominator);
-      if (expense) expense = money_times(*expense, kGrowthDenominator + in.expense_growth, kGrowthDenominator);
+      if (income) income = money_times(*income, income_factor.num, income_factor.den);
+      if (expense) expense = money_times(*expense, expense_factor.num, expense_factor.den);
     }
-    if (value) value = money_times(*value, kGrowthDenominator + in.value_growth, kGrowthDenominator);
+    if (value) value = money_times(*value, value_factor.num, value_factor.den);
     const auto noi = both<i128>(income, expense, sub);
     std::optional<i128> debt_service, balance;
     if (schedule) {
@@ -548,7 +592,7 @@ Result analyse_or_throw(const CellTexts& cells, const Inputs& inputs, std::strin
     const auto equity = both<i128>(value, balance, sub);
     std::optional<i128> sale;
     if (value && balance) {
-      const i128 costs = money_times(*value, in.selling, kGrowthDenominator);
+      const i128 costs = money_times(*value, selling.num, selling.den);
       sale = checked(checked(*value - costs) - *balance);
     }
     cash_flows.push_back(cash_flow);

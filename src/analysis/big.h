@@ -43,6 +43,39 @@ class Nat {
     r.trim();
     return r;
   }
+  // a * a: each cross product once, doubled, then the squares.
+  Nat squared() const {
+    Nat r;
+    const std::size_t n = limbs_.size();
+    if (n == 0) return r;
+    r.limbs_.assign(2 * n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      unsigned __int128 carry = 0;
+      for (std::size_t j = i + 1; j < n; ++j) {
+        unsigned __int128 t = static_cast<unsigned __int128>(limbs_[i]) * limbs_[j] + r.limbs_[i + j] + carry;
+        r.limbs_[i + j] = static_cast<std::uint64_t>(t);
+        carry = t >> 64;
+      }
+      r.limbs_[i + n] = static_cast<std::uint64_t>(carry);
+    }
+    std::uint64_t top = 0;
+    for (std::uint64_t& limb : r.limbs_) {
+      const std::uint64_t next = limb >> 63;
+      limb = (limb << 1) | top;
+      top = next;
+    }
+    unsigned __int128 carry = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned __int128 sq = static_cast<unsigned __int128>(limbs_[i]) * limbs_[i];
+      unsigned __int128 t = static_cast<unsigned __int128>(r.limbs_[2 * i]) + static_cast<std::uint64_t>(sq) + carry;
+      r.limbs_[2 * i] = static_cast<std::uint64_t>(t);
+      t = static_cast<unsigned __int128>(r.limbs_[2 * i + 1]) + static_cast<std::uint64_t>(sq >> 64) + (t >> 64);
+      r.limbs_[2 * i + 1] = static_cast<std::uint64_t>(t);
+      carry = t >> 64;
+    }
+    r.trim();
+    return r;
+  }
   Nat times(std::uint64_t w) const {
     Nat r;
     if (w == 0) return r;
@@ -84,6 +117,7 @@ class Nat {
     r.trim();
     return r;
   }
+  friend Nat power(std::uint64_t base, int n);
   friend int compare(const Nat& a, const Nat& b) {
     if (a.limbs_.size() != b.limbs_.size()) return a.limbs_.size() < b.limbs_.size() ? -1 : 1;
     for (std::size_t i = a.limbs_.size(); i-- > 0;) {
@@ -99,13 +133,13 @@ class Nat {
   std::vector<std::uint64_t> limbs_;
 };
 
+// base^n, n >= 0, by squaring from the top bit down: every product is by
+// the one-word base or a square.
 inline Nat power(std::uint64_t base, int n) {
   Nat result(1u);
-  Nat square(base);
-  while (n > 0) {
-    if (n & 1) result = result * square;
-    n >>= 1;
-    if (n > 0) square = square * square;
+  for (int bit = 30; bit >= 0; --bit) {
+    if (!result.zero() && !(result.limbs_.size() == 1 && result.limbs_[0] == 1)) result = result.squared();
+    if ((n >> bit) & 1) result = result.times(base);
   }
   return result;
 }

@@ -13,6 +13,21 @@ i128 pow10(int n) {
 }
 
 i128 div_round(i128 num, i128 den) {
+  // Within 64 bits the processor divides (128-bit division is a library call).
+  constexpr i128 kWord = static_cast<i128>(1) << 62;
+  if (num < kWord && num > -kWord && den < kWord && den > -kWord) {
+    auto n = static_cast<std::int64_t>(num);
+    auto d = static_cast<std::int64_t>(den);
+    if (d < 0) {
+      n = -n;
+      d = -d;
+    }
+    const std::int64_t mag = n < 0 ? -n : n;
+    std::int64_t q = mag / d;
+    const std::int64_t r = mag - q * d;
+    if (r >= d - r) ++q;
+    return n < 0 ? -q : q;
+  }
   if (den < 0) {
     num = -num;
     den = -den;
@@ -20,7 +35,7 @@ i128 div_round(i128 num, i128 den) {
   const bool negative = num < 0;
   const i128 mag = negative ? -num : num;
   i128 q = mag / den;
-  const i128 r = mag % den;
+  const i128 r = mag - q * den;
   // r >= den / 2 exactly: 2r >= den, without overflow.
   if (r >= den - r) ++q;
   return negative ? -q : q;
@@ -33,6 +48,11 @@ i128 div_ceil(i128 num, i128 den) {
 }
 
 std::optional<i128> mul(i128 a, i128 b) {
+  std::int64_t small;
+  if (a == static_cast<std::int64_t>(a) && b == static_cast<std::int64_t>(b) &&
+      !__builtin_mul_overflow(static_cast<std::int64_t>(a), static_cast<std::int64_t>(b), &small)) {
+    return small;
+  }
   i128 p;
   if (__builtin_mul_overflow(a, b, &p)) return std::nullopt;
   return p;
@@ -41,19 +61,24 @@ std::optional<i128> mul(i128 a, i128 b) {
 std::string fixed_text(i128 v, int scale) {
   const bool negative = v < 0;
   unsigned __int128 mag = negative ? static_cast<unsigned __int128>(-(v + 1)) + 1 : static_cast<unsigned __int128>(v);
-  std::string digits;
-  while (mag != 0) {
-    digits.push_back(static_cast<char>('0' + static_cast<int>(mag % 10)));
+  // Digits from the right into a buffer: 39 digits, a point and a sign.
+  char buffer[48];
+  char* p = buffer + sizeof buffer;
+  int count = 0;
+  auto put = [&](int digit) {
+    if (count == scale && scale > 0) *--p = '.';
+    *--p = static_cast<char>('0' + digit);
+    ++count;
+  };
+  while (mag > UINT64_MAX) {
+    put(static_cast<int>(mag % 10));
     mag /= 10;
   }
-  while (digits.size() < static_cast<std::size_t>(scale) + 1) digits.push_back('0');
-  std::string text;
-  if (negative) text.push_back('-');
-  for (std::size_t k = digits.size(); k-- > 0;) {
-    text.push_back(digits[k]);
-    if (k == static_cast<std::size_t>(scale) && scale > 0) text.push_back('.');
+  for (auto low = static_cast<std::uint64_t>(mag); low != 0 || count <= scale; low /= 10) {
+    put(static_cast<int>(low % 10));
   }
-  return text;
+  if (negative) *--p = '-';
+  return std::string(p, static_cast<std::size_t>(buffer + sizeof buffer - p));
 }
 
 std::optional<Scaled> read_scaled(std::string_view text, std::string_view separator, int scale) {
