@@ -170,7 +170,8 @@ Schedule run_schedule(i128 loan, i128 payment, i128 extra, i128 j6, int n, bool 
   const auto interest_on = [&rate](i128 balance) {
     std::int64_t product;
     if (balance >= 0 && balance < INT64_MAX && rate.num < INT64_MAX && rate.num > INT64_MIN && rate.den < INT64_MAX &&
-        !__builtin_mul_overflow(static_cast<std::int64_t>(balance), static_cast<std::int64_t>(rate.num), &product)) {
+        !__builtin_mul_overflow(static_cast<std::int64_t>(balance), static_cast<std::int64_t>(rate.num), &product) &&
+        product != INT64_MIN) {
       const auto den = static_cast<std::int64_t>(rate.den);
       const std::int64_t mag = product < 0 ? -product : product;
       std::int64_t q = mag / den;
