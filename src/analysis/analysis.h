@@ -22,11 +22,13 @@
 // - Every later step is exact (integers of cents, exact rationals); only the
 //   roundings named here happen, each half away from zero unless stated.
 // - Bound: a money figure named here (read after rounding, or computed:
-//   the schedule's payment, interest, payments and balances, I_t, E_t,
+//   L, A, each month's interest, payment and balance, I1, G1, I_t, E_t,
 //   NOI_t, DS_t, CF_t, B(t), V_t, equity, the selling costs R(V_t s/100),
-//   S_t, K, the totals) beyond +-10^15 empties the whole analysis (every
-//   figure null, no years, no schedule) with the note "A figure lies beyond
-//   10^15: the analysis is left empty.".
+//   S_t, K, the total interest, the interest saved, sum CF_u + S_H and the
+//   total profit) beyond +-10^15 empties the whole analysis (every figure
+//   null, no years, no schedule) with the note "A figure lies beyond 10^15:
+//   the analysis is left empty.". Sums on the way to these (A + X before it
+//   is paid, E_1 + DS_1, the running sum of CF_u) are not held to it.
 // - A zero is written "0.00", never "-0.00".
 //
 // From the worksheet. An empty cell counts 0 unless stated; an unreadable
