@@ -14,6 +14,8 @@
 //                        reports of each (to a sink that discards them);
 //                        real time, since with N > 1 the work is on other
 //                        threads
+//   BM_BatchCsvAnalysis/1, BM_BatchJsonl/1, BM_BatchJsonlAnalysis/1
+//                        the same with --analysis, as JSON Lines, and both
 //   BM_CsvAlone          the CSV part alone: the same table read and its
 //                        header resolved, and for each property the figures
 //                        that it gives (computed beforehand) written
@@ -150,13 +152,16 @@ void BM_ApplicationRestored(benchmark::State& state) { BM_Application<true>(stat
 BENCHMARK(BM_ApplicationAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplicationRestored)->Unit(benchmark::kMillisecond);
 
-void BM_BatchCsv(benchmark::State& state) {
+template <bool analysis, batch::Format format = batch::Format::csv>
+void BM_Batch(benchmark::State& state) {
   const std::string table = generated_table(kProperties);
   Sink sink;
   std::ostream out(&sink);
   std::ostringstream err;
   batch::Options options;
   options.jobs = static_cast<unsigned>(state.range(0));
+  options.analysis = analysis;
+  options.format = format;
   for (auto _ : state) {
     std::istringstream in(table);
     if (batch::run(in, out, err, options) != 0) state.SkipWithError("batch::run failed");
@@ -165,7 +170,16 @@ void BM_BatchCsv(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kProperties);
   state.SetBytesProcessed(state.iterations() * static_cast<long>(table.size()));
 }
+void BM_BatchCsv(benchmark::State& state) { BM_Batch<false>(state); }
 BENCHMARK(BM_BatchCsv)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+// With the hold-and-sell analysis of each property (its inputs' defaults:
+// a 10-year hold), as CSV and as JSON Lines with every year's figures.
+void BM_BatchCsvAnalysis(benchmark::State& state) { BM_Batch<true>(state); }
+BENCHMARK(BM_BatchCsvAnalysis)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_BatchJsonl(benchmark::State& state) { BM_Batch<false, batch::Format::jsonl>(state); }
+BENCHMARK(BM_BatchJsonl)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_BatchJsonlAnalysis(benchmark::State& state) { BM_Batch<true, batch::Format::jsonl>(state); }
+BENCHMARK(BM_BatchJsonlAnalysis)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_CsvAlone(benchmark::State& state) {
   const std::string table = generated_table(kProperties);

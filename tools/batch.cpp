@@ -32,12 +32,16 @@ struct Chunk {
 
 constexpr std::size_t kChunkRows = 64;
 
-void evaluate_chunk(Chunk& chunk, Evaluator& evaluator, const Layout& layout, const Columns& columns, bool skip) {
+void evaluate_chunk(Chunk& chunk, Evaluator& evaluator, const Layout& layout, const Columns& columns, bool skip,
+                    bool analyse) {
   chunk.out.clear();
   chunk.unwritten = 0;
   for (std::size_t i = 0; i < chunk.count; ++i) {
     evaluator.evaluate(chunk.rows[i], columns);
-    if (std::optional<std::string> error = layout.row(chunk.out, chunk.rows[i], evaluator)) {
+    std::optional<analysis::Result> analysis;
+    if (analyse) analysis = layout.analyse(chunk.rows[i], evaluator);
+    if (std::optional<std::string> error =
+            layout.row(chunk.out, chunk.rows[i], evaluator, analysis ? &*analysis : nullptr)) {
       if (skip) {
         chunk.skipped.emplace_back(chunk.lines[i], 0, *error);
         ++chunk.unwritten;
@@ -143,7 +147,8 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
                                                        : "?"));
       }
     }
-    const Columns columns = resolve_header(fields, header_line, options.labels, options.strict, options.delimiter);
+    const Columns columns = resolve_header(fields, header_line, options.labels, options.strict, options.delimiter,
+                                           options.analysis);
     const std::size_t width = fields.size();
 
     const Layout layout(fields, header_line, columns, options);
@@ -162,8 +167,8 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
     // before the layout and the columns they use go.
     OrderedMap<Chunk> map(std::max(1u, options.jobs), [&]() -> OrderedMap<Chunk>::Worker {
       auto evaluator = std::make_shared<Evaluator>(options.decimal);
-      return [evaluator, &layout, &columns, skip](Chunk& chunk) {
-        evaluate_chunk(chunk, *evaluator, layout, columns, skip);
+      return [evaluator, &layout, &columns, skip, &options](Chunk& chunk) {
+        evaluate_chunk(chunk, *evaluator, layout, columns, skip, options.analysis);
       };
     });
     const std::size_t chunk_rows = map.threaded() ? kChunkRows : 1;

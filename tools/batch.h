@@ -56,6 +56,7 @@ struct Options {
   BadRow on_bad_row = BadRow::stop;
   std::string encoding;       // the input's, as errors name it; empty: UTF-8 (the input is UTF-8 by now)
   std::size_t max_field = std::size_t{1} << 20;  // bytes a field may hold
+  bool analysis = false;      // the hold-and-sell analysis of each property too (tools/layout.h)
   // Called after rows are written, with the number written so far.
   std::function<void(long rows)> progress;
 };

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "analysis/analysis.h"
 #include "catalogue/cells.h"
 #include "engine/cells.h"
 #include "tools/csv.h"
@@ -85,6 +86,28 @@ const std::vector<NamedCell>& cell_names() {
 // "Edit4 (total sq m, row 1)".
 std::string described(int cell) {
   return engine::cell_name(cell) + " (" + catalogue::cell(cell).accessible_name + ")";
+}
+
+// The analysis input a folded header names exactly, or -1.
+int analysis_input_named(const std::string& name) {
+  for (std::size_t k = 0; k < analysis::kInputNames.size(); ++k) {
+    if (name == analysis::kInputNames[k]) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+// The analysis inputs a folded header comes close to: blanks and hyphens
+// taken as "_", then a letter or two off.
+std::vector<std::string> near_analysis_inputs(const std::string& name) {
+  std::string squeezed = name;
+  for (char& c : squeezed) {
+    if (c == ' ' || c == '-') c = '_';
+  }
+  std::vector<std::string> near;
+  for (const std::string_view input : analysis::kInputNames) {
+    if (distance_within(squeezed, input, 2) <= 2) near.emplace_back(input);
+  }
+  return near;
 }
 
 }  // namespace
@@ -203,7 +226,7 @@ std::string delimiter_option(char delimiter) {
 }  // namespace
 
 Columns resolve_header(const std::vector<std::string>& header, long line, const std::vector<std::string>& labels,
-                       bool strict, char delimiter) {
+                       bool strict, char delimiter, bool analysis) {
   Columns columns;
   std::vector<std::string> declared;
   for (const std::string& label : labels) declared.push_back(folded(label));
@@ -218,6 +241,31 @@ Columns resolve_header(const std::vector<std::string>& header, long line, const 
     }
     const int cell = label ? 0 : cell_named(header[column]);
     columns.cell_of_column.push_back(cell);
+    if (cell == 0 && analysis && !label) {
+      if (const int input = analysis_input_named(name); input >= 0) {
+        std::size_t& slot = columns.analysis_inputs[static_cast<std::size_t>(input)];
+        if (slot != 0) {
+          throw csv::Error(line, number,
+                           "'" + header[column] + "' is named twice, in column " + std::to_string(slot) + " and here");
+        }
+        slot = column + 1;
+        continue;
+      }
+      if (const std::vector<std::string> near = near_analysis_inputs(name); !near.empty()) {
+        throw csv::Error(line, number,
+                         "'" + header[column] + "' names no analysis input, but comes close to one\n" +
+                             "did you mean " + either(near) + "? If it is a label column, say --label '" +
+                             header[column] + "'");
+      }
+    }
+    // JSON Lines keys the analysis "analysis", CSV by kAnalysisColumns.
+    if (cell == 0 && analysis &&
+        (name == "analysis" ||
+         std::find(kAnalysisColumns.begin(), kAnalysisColumns.end(), name) != kAnalysisColumns.end())) {
+      throw csv::Error(line, number,
+                       "a label column named '" + header[column] +
+                           "' would clash with the analysis' own output column of that name; rename it");
+    }
     if (cell == 0) {
       if (name == kReportsColumn) {
         throw csv::Error(line, number,

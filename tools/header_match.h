@@ -9,8 +9,15 @@
 // letter or two off): that is an error that says which cell it may mean,
 // since its values would otherwise never be entered. A column declared a
 // label is a label column whatever its name.
+//
+// With --analysis, a column may also name one of the analysis' eight inputs
+// (analysis/analysis.h: price_paid, income_growth, ...), compared in the
+// same way; a name a letter or two off one of them (blanks and hyphens
+// taken as "_") is an error as for cells, and a label column may not take
+// the name of an analysis output column.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -48,15 +55,25 @@ struct Columns {
   std::vector<int> cell_of_column;       // per column: its cell, 0 for a label column
   std::vector<std::size_t> labels;       // the label columns, in input order
   std::vector<std::size_t> entry_order;  // the cell columns, in Tab order of their cells
+  // With --analysis: the column of each analysis input (kInputNames' order)
+  // plus one; 0 where the input has no column.
+  std::array<std::size_t, 8> analysis_inputs{};
 };
+
+// worksheet-batch --analysis's output columns, after the cells.
+inline constexpr std::array<std::string_view, 13> kAnalysisColumns = {
+    "payment",  "irr",        "total_profit",  "equity_multiple",      "cash_to_receive",
+    "payoff_month", "total_interest", "cap_rate", "debt_cover", "loan_to_value",
+    "break_even_occupancy", "rent_multiplier", "analysis_notes"};
 
 // Resolves a header read with `delimiter`; throws csv::Error (on line
 // `line`) for a cell named twice, a read-only cell, a near miss of a
-// cell's name, a label column named "reports", a declared label that names
-// no column, a header in which no column names a cell (with the delimiter
-// under which columns would), and with `strict` a label column not
-// declared in `labels`.
+// cell's name (or, with `analysis`, of an analysis input's), a label column
+// named "reports", a declared label that names no column, a header in which
+// no column names a cell (with the delimiter under which columns would), and
+// with `strict` a label column not declared in `labels`.
 Columns resolve_header(const std::vector<std::string>& header, long line,
-                       const std::vector<std::string>& labels = {}, bool strict = false, char delimiter = ',');
+                       const std::vector<std::string>& labels = {}, bool strict = false, char delimiter = ',',
+                       bool analysis = false);
 
 }  // namespace batch

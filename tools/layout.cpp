@@ -6,6 +6,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "analysis/json.h"
 #include "catalogue/cells.h"
 #include "engine/cells.h"
 #include "tools/json.h"
@@ -96,6 +97,9 @@ Layout::Layout(const std::vector<std::string>& header, long line, const Columns&
   for (const int cell : cells_) {
     names_.push_back(options.cell_names ? engine::cell_name(cell) : catalogue::cell(cell).accessible_name);
   }
+  if (options.analysis && options.format == Format::csv) {
+    for (const std::string_view name : kAnalysisColumns) names_.emplace_back(name);
+  }
   names_.emplace_back(kReportsColumn);
   for (const std::string& name : names_) {
     std::string key;
@@ -141,11 +145,32 @@ std::string Layout::header() const {
 }
 
 std::optional<std::string> Layout::row(std::string& out, const std::vector<std::string>& fields,
-                                       const Evaluator& evaluator) const {
+                                       const Evaluator& evaluator, const analysis::Result* analysis) const {
   if (options_.format == Format::csv) {
     csv::Writer writer(out, options_.delimiter, false);
     for (const std::size_t column : columns_.labels) csv_field(writer, fields[column]);
     for (const int cell : cells_) csv_field(writer, evaluator.sheet().text(cell));
+    if (analysis) {
+      const analysis::Result& a = *analysis;
+      // The hold's cash to receive: its last year's.
+      const analysis::Figure sale = a.years.empty() ? analysis::Figure() : a.years.back().cash_to_receive;
+      const auto figure = [&](const analysis::Figure& f) { csv_field(writer, f ? *f : std::string()); };
+      figure(a.payment);
+      figure(a.irr);
+      figure(a.total_profit);
+      figure(a.equity_multiple);
+      figure(sale);
+      csv_field(writer, a.payoff_month ? std::to_string(*a.payoff_month) : std::string());
+      figure(a.total_interest);
+      figure(a.cap_rate);
+      figure(a.debt_cover);
+      figure(a.loan_to_value);
+      figure(a.break_even_occupancy);
+      figure(a.rent_multiplier);
+      std::string notes;
+      for (const std::string& note : a.notes) notes += (notes.empty() ? "" : "\n") + note;
+      csv_field(writer, notes);
+    }
     const std::span<const std::string> reports = evaluator.reports();
     csv_field(writer, reports.empty() ? std::string() : reports_field(reports));
     writer.end();
@@ -194,8 +219,29 @@ std::optional<std::string> Layout::row(std::string& out, const std::vector<std::
     if (out.back() != '[') out.push_back(',');
     json::append_string(out, report);
   }
-  out += "]}\n";
+  out.push_back(']');
+  if (analysis) {
+    for (const std::string& note : analysis->notes) {
+      if (!json::is_utf8(note)) {
+        out.resize(start);
+        return std::string("a note of the analysis is not UTF-8, which JSON needs");
+      }
+    }
+    out += ",\"analysis\":";
+    analysis::append_json(out, *analysis);
+  }
+  out += "}\n";
   return std::nullopt;
+}
+
+analysis::Result Layout::analyse(const std::vector<std::string>& fields, const Evaluator& evaluator) const {
+  analysis::Inputs inputs;
+  for (std::size_t k = 0; k < columns_.analysis_inputs.size(); ++k) {
+    if (const std::size_t column = columns_.analysis_inputs[k]) analysis::input(inputs, k) = fields[column - 1];
+  }
+  const engine::Sheet& sheet = evaluator.sheet();
+  return analysis::analyse([&sheet](int cell) -> std::string_view { return sheet.text(cell); }, inputs,
+                           options_.decimal);
 }
 
 void Layout::csv_field(csv::Writer& writer, const std::string& text) const {

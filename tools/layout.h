@@ -13,6 +13,13 @@
 // strings, one a report. The keys of JSON Lines are unique: a label column
 // that has a cell column's name, or two label columns of one name, are an
 // error before any row.
+//
+// With --analysis (analysis/analysis.h, from the sheet's texts and the
+// row's analysis inputs): CSV gains the columns of kAnalysisColumns before
+// "reports", each figure's text ("-1234.50", "12.34", the payoff month's
+// number) or an empty field where it is null, and the analysis' notes one
+// a line; each JSON object gains, after "reports", "analysis" as
+// analysis/json.h writes it.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "tools/batch.h"
 #include "tools/csv.h"
 #include "tools/evaluator.h"
@@ -49,10 +57,13 @@ class Layout {
   std::string header() const;
 
   // Appends one property's record to `out`; the texts of `fields` and the
-  // worksheet's. Returns the message of a text that cannot be written, with
-  // `out` as it was.
+  // worksheet's, and with --analysis its `analysis`. Returns the message of
+  // a text that cannot be written, with `out` as it was.
   std::optional<std::string> row(std::string& out, const std::vector<std::string>& fields,
-                                 const Evaluator& evaluator) const;
+                                 const Evaluator& evaluator, const analysis::Result* analysis = nullptr) const;
+
+  // The analysis of the property on `evaluator`'s sheet with the row's inputs.
+  analysis::Result analyse(const std::vector<std::string>& fields, const Evaluator& evaluator) const;
 
  private:
   void csv_field(csv::Writer& writer, const std::string& text) const;

@@ -246,6 +246,8 @@ int main(int argc, char** argv) {
   app.add_flag("--quiet", quiet, "no progress line on a terminal (the list of label columns is always shown)");
   app.add_flag("--strict", options.strict,
                "a column that names no cell is an error unless --label declares it a label column");
+  app.add_flag("--analysis", options.analysis,
+               "add the hold-and-sell analysis: input columns price_paid ... extra_principal, its figures out");
   app.add_option("FILE", file, "the table (default: standard input)");
   app.formatter(std::make_shared<tools::WrappingFormatter>());
   app.get_formatter()->column_width(26);

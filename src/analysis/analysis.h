@@ -1,0 +1,174 @@
+// The hold-and-sell analysis: the loan's schedule, a year-by-year
+// projection of a purchase held H years and sold, and its IRR, computed from
+// the worksheet's cell texts and eight inputs of its own, exact to the cent.
+//
+// Analysis layer: the standard library and the engine's number reading
+// only; no Qt, no binary floating point in any figure. Shared by the tools
+// and the page's WebAssembly module. The rules below are the contract; the
+// code, the tests and the oracle (tests/analysis/oracle.py) refer to them.
+//
+// Reading
+// - A figure is taken from its text: a cell's, or one of the inputs'. The
+//   text must pass the worksheet's own number reading (engine/number_text.h,
+//   with the worksheet's separator); when it doesn't, the message is the
+//   worksheet's own conversion failure ("'TEXT' is not a valid floating
+//   point value.").
+// - Its value is the exact decimal the text writes (+-digits x 10^exponent
+//   as that reading's grammar takes them apart, not the extended value: so
+//   "1.005" is 1.005), rounded half away from zero: money to the cent, R(x)
+//   below; percentages to six decimals.
+// - Months (Edit66) and the hold are read by the worksheet's integer
+//   reading ("'TEXT' is not a valid integer value.").
+// - Every later step is exact (integers of cents, exact rationals); only the
+//   roundings named here happen, each half away from zero unless stated.
+// - Bound: a money figure named here (read after rounding, or computed:
+//   L, A, each month's interest, payment and balance, I1, G1, I_t, E_t,
+//   NOI_t, DS_t, CF_t, B(t), V_t, equity, the selling costs R(V_t s/100),
+//   S_t, K, the total interest, the interest saved, sum CF_u + S_H and the
+//   total profit) beyond +-10^15 empties the whole analysis (every figure
+//   null, no years, no schedule) with the note "A figure lies beyond 10^15:
+//   the analysis is left empty.". Sums on the way to these (A + X before it
+//   is paid, E_1 + DS_1, the running sum of CF_u) are not held to it.
+// - A zero is written "0.00", never "-0.00".
+//
+// From the worksheet. An empty cell counts 0 unless stated; an unreadable
+// text is named in a note ("Other income (Edit57): 'x' is not a valid
+// floating point value."), and only what needs it is null.
+// - I1 = R(Edit56) + R(Edit57); G1 = R(Edit39) + R(Edit57); E1 = R(Edit58).
+// - D = R(Edit64). P = the price paid input, or else R(Edit62); an empty
+//   Edit62 without that input is missing ("Purchase Price (Edit62) is empty:
+//   there is no price paid.").
+// - The loan exists when Edit63 is not empty and L = R(Edit63) - D > 0;
+//   otherwise L = 0. With a loan: the yearly rate j % from Edit65 with
+//   -100 < j < 1000 (else "The interest rate lies above -100 % and below
+//   1000 %."; empty: missing), months n from Edit66, 1 to 1200 (else "The
+//   loan period is a whole number of months from 1 to 1200."; empty:
+//   missing); i = j / 1200.
+// - The payment A = ceil(L i / (1 - (1 + i)^-n)) in cents, decided exactly;
+//   at a zero rate A = ceil(L / n).
+//
+// The inputs (an empty text is the default): price paid P; income growth
+// gI, expense growth gE, value growth gV (% a year, 0); hold H, an integer
+// 1 to 40 (10); selling costs s (% of the sale price, 0); purchase costs C
+// (0); extra principal X a month (0). An input that doesn't read, a hold
+// outside 1 to 40 ("The hold is a whole number of years from 1 to 40."),
+// or a negative X after rounding ("Extra principal cannot be negative.")
+// leaves the whole analysis empty, the message in notes as
+// "NAME: MESSAGE" (NAME the input's column name) and in input_messages.
+//
+// Schedule, month k = 1, 2, ...; B0 = L.
+// - interest_k = R(B_{k-1} i).
+// - If B_{k-1} + interest_k <= A + X, or k = n: the payment is
+//   B_{k-1} + interest_k and B_k = 0 (the payoff month).
+// - Otherwise the payment is A + X and B_k = B_{k-1} - (A + X - interest_k).
+// - If month 1 doesn't pay the loan off and A + X <= interest_1, the loan
+//   never shrinks: the note "The loan never shrinks: the payment does not
+//   cover the interest.", and there is no schedule and no projection (the
+//   payment and the year-1 figures that need no debt service remain).
+// - Totals over the whole schedule: the payoff month, the total interest,
+//   and with X > 0 the interest saved against X = 0 (null when X = 0, and
+//   when the payment alone never shrinks the loan).
+//
+// Projection, years t = 1 .. H. Without a loan, and after the payoff, debt
+// service and balance are 0.
+// - I_t = R(I_{t-1} (1 + gI/100)), E_t = R(E_{t-1} (1 + gE/100)) for t >= 2;
+//   NOI_t = I_t - E_t.
+// - DS_t = the payments of months 12t-11 .. 12t; CF_t = NOI_t - DS_t.
+// - B(t) = the balance after month 12t. V_0 = P, V_t = R(V_{t-1} (1 +
+//   gV/100)). Equity V_t - B(t).
+// - Cash to receive if sold at the end of year t: S_t = V_t - R(V_t s/100)
+//   - B(t).
+// - Invested K = D + C. Where K <= 0, cash on cash, IRR and the equity
+//   multiple are null, with the note "Invested cash (deposit and purchase
+//   costs) is 0 or less: cash on cash, IRR and the equity multiple are not
+//   defined.".
+// - Cash on cash CF_t / K 100, to 0.01.
+// - IRR if sold at the end of year t: the rate r > -1 with
+//   -K + sum_{u<=t} CF_u / (1+r)^u + S_t / (1+r)^t = 0. Defined when the
+//   flows (-K, CF_1, ..., CF_{t-1}, CF_t + S_t) change sign exactly once,
+//   zeros skipped; otherwise null with the note "Year t: no single IRR.".
+//   In % correctly rounded to 0.01: each midpoint's side is decided by the
+//   exact sign of the net present value there; a root exactly at a
+//   midpoint rounds away from zero. A rounded rate above 1000.00 % is null
+//   with the note "Year t: the IRR lies above 1000.00 %."; a rate above
+//   -100 % that rounds to -100.00 is "-100.00".
+// - For the hold H: the IRR (year H's), total profit sum CF_u + S_H - K,
+//   equity multiple (sum CF_u + S_H) / K to 0.01.
+// - Year-1 figures, each to 0.01: cap rate NOI_1 / P 100, debt cover
+//   NOI_1 / DS_1, loan to value L / P 100, break-even occupancy
+//   (E_1 + DS_1) / G1 100, gross rent multiplier P / G1. A figure whose
+//   divisor is 0 is null with the note "NAME is not defined: DIVISOR is
+//   0." (e.g. "Debt cover is not defined: the year-1 debt service is 0.").
+//
+// "To 0.01" is always half away from zero. Money is written with exactly
+// two decimals and a "." ("-1234.50"), percentages and ratios likewise
+// ("12.34"). Nothing here throws except std::bad_alloc.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace analysis {
+
+// The eight inputs, as typed; empty is the default.
+struct Inputs {
+  std::string price_paid;
+  std::string income_growth;
+  std::string expense_growth;
+  std::string value_growth;
+  std::string hold_years;
+  std::string selling_costs;
+  std::string purchase_costs;
+  std::string extra_principal;
+};
+
+// The inputs' column names, in the order of Inputs' members.
+inline constexpr std::array<std::string_view, 8> kInputNames = {
+    "price_paid",    "income_growth",  "expense_growth",  "value_growth",
+    "hold_years",    "selling_costs",  "purchase_costs",  "extra_principal"};
+
+// Access to the inputs by their index in kInputNames.
+std::string& input(Inputs& inputs, std::size_t index);
+const std::string& input(const Inputs& inputs, std::size_t index);
+
+using Figure = std::optional<std::string>;  // null where not defined
+
+struct Year {
+  int year = 0;
+  Figure income, expenses, noi, debt_service, cash_flow, cash_on_cash, balance, value, equity,
+      cash_to_receive, irr;
+};
+
+struct Month {
+  int month = 0;
+  std::string payment, interest, principal, balance;
+};
+
+struct Result {
+  std::optional<int> hold_years;
+  Figure invested, payment, irr, total_profit, equity_multiple;
+  std::optional<int> payoff_month;
+  Figure total_interest, interest_saved, cap_rate, debt_cover, loan_to_value,
+      break_even_occupancy, rent_multiplier;
+  std::vector<Year> years;
+  std::vector<Month> schedule;  // filled only when asked (Options::schedule)
+  std::vector<std::string> notes;
+  // Per input (kInputNames' order): its message, empty when it reads.
+  std::array<std::string, 8> input_messages;
+};
+
+struct Options {
+  bool schedule = false;  // fill Result::schedule with every month to the payoff
+};
+
+// The text of cell 1..71 (engine numbering: 39 for Edit39).
+using CellTexts = std::function<std::string_view(int cell)>;
+
+Result analyse(const CellTexts& cells, const Inputs& inputs, std::string_view separator,
+               const Options& options = {});
+
+}  // namespace analysis

@@ -1,0 +1,361 @@
+// The analysis against published figures and the edge cases of its rules
+// (analysis.h). Figures not derived in a comment come from the independent
+// oracle, tests/analysis/oracle.py.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "analysis/json.h"
+#include "tests/analysis/deal.h"
+
+namespace {
+
+using analysis::Figure;
+using analysis::Result;
+using analysis_test::Deal;
+
+// A loan of `amount` (price and loan amount alike, no deposit).
+Deal loan(const char* amount, const char* rate, const char* months, const char* hold = "5") {
+  Deal d;
+  d.cells = {{62, amount}, {63, amount}, {64, "0"}, {65, rate}, {66, months}};
+  d.inputs.hold_years = hold;
+  return d;
+}
+
+bool has_note(const Result& r, const std::string& note) {
+  return std::find(r.notes.begin(), r.notes.end(), note) != r.notes.end();
+}
+
+Figure text(const char* s) { return std::string(s); }
+
+// "Appendix A. Amortization Tables" (ebrary.net/6146/business_finance/
+// appendix_amortization_tables) compares the first five years of a $250,000
+// loan: at 7 % for thirty years you owe $235,328 after five years, $2,693
+// more than at 6 %; at 6.5 % for fifteen years, $191,792; the 15-year
+// payment is about $514 above the 30-year 7 % one. The payments are the
+// annuity's, 1663.26, 1498.88 and 2177.77, rounded up to the cent. Total
+// interest sums the schedule, whose last payment clears the rest: 360 full
+// payments of 1663.26 would be 348773.60.
+TEST(AnalysisPublished, ThirtyYearFixedMortgage) {
+  const Result r7 = loan("250000", "7", "360").run();
+  EXPECT_EQ(r7.payment, text("1663.26"));
+  EXPECT_EQ(r7.payoff_month, 360);
+  EXPECT_EQ(r7.total_interest, text("348769.07"));
+  ASSERT_EQ(r7.years.size(), 5u);
+  EXPECT_EQ(r7.years[4].balance, text("235328.75"));
+
+  const Result r6 = loan("250000", "6", "360").run();
+  EXPECT_EQ(r6.payment, text("1498.88"));
+  EXPECT_EQ(r6.years[4].balance, text("232635.66"));  // 2693.09 less
+
+  const Result r15 = loan("250000", "6.5", "180").run();
+  EXPECT_EQ(r15.payment, text("2177.77"));  // 514.51 above
+  EXPECT_EQ(r15.years[4].balance, text("191792.70"));
+}
+
+// An investment of 1,000 a year's cash flows through the projection: no
+// loan, deposit K, year-1 rent CF_1, a price that is the sale in every year.
+Deal flows(const char* invested, const char* rent, const char* price, const char* hold) {
+  Deal d;
+  d.cells = {{56, rent}, {62, price}, {64, invested}};
+  d.inputs.hold_years = hold;
+  return d;
+}
+
+// Brealey, Myers and Allen, "Principles of Corporate Finance", chapter 5:
+// C0 = -4,000, C1 = +2,000, C2 = +4,000 has the IRR 28.08 % (2x^2 + x - 2 = 0
+// for x = 1/(1 + r): x = (sqrt(17) - 1) / 4). Lorie and Savage's pump ("Three
+// Problems in Rationing Capital", 1955): -1,600, +10,000, -10,000 has two
+// IRRs, 25 % and 400 %, so no single one.
+TEST(AnalysisPublished, TextbookIrrAndTwoRoots) {
+  // CF_1 = CF_2 = 2000, S_2 = 2000.
+  const Result r = flows("4000", "2000", "2000", "2").run();
+  EXPECT_EQ(r.years[0].irr, text("0.00"));  // -4000, 4000
+  EXPECT_EQ(r.irr, text("28.08"));
+  // CF_1 = 10000, CF_2 = -10000 (income falls by 200 %), nothing to sell.
+  Deal pump = flows("1600", "10000", "0", "2");
+  pump.inputs.income_growth = "-200";
+  const Result p = pump.run();
+  EXPECT_EQ(p.years[1].cash_flow, text("-10000.00"));
+  EXPECT_EQ(p.irr, std::nullopt);
+  EXPECT_TRUE(has_note(p, "Year 2: no single IRR."));
+}
+
+TEST(AnalysisSchedule, ZeroAndNegativeRates) {
+  // 100000 / 360 = 277.77..., rounded up; the last payment is the smaller.
+  const Result zero = loan("100000", "0", "360", "1").run(true);
+  EXPECT_EQ(zero.payment, text("277.78"));
+  EXPECT_EQ(zero.total_interest, text("0.00"));
+  EXPECT_EQ(zero.payoff_month, 360);
+  EXPECT_EQ(zero.schedule.back().payment, "276.98");  // 100000 - 359 x 277.78
+  EXPECT_EQ(zero.years[0].balance, text("96666.64"));
+
+  const Result negative = loan("90000", "-1", "120", "1").run();
+  EXPECT_EQ(negative.payment, text("712.82"));
+  EXPECT_EQ(negative.total_interest, text("-4462.44"));
+  EXPECT_EQ(negative.payoff_month, 120);
+  EXPECT_EQ(negative.years[0].balance, text("80589.37"));
+}
+
+TEST(AnalysisSchedule, PaymentThatJustCoversOrMissesTheInterest) {
+  // i = 10 % a month on 100000: interest 10000.00 exactly, and the payment
+  // over 1200 months is one cent more, so the loan shrinks by a cent at
+  // first and the rest grows from there.
+  const Result covers = loan("100000", "120", "1200", "1").run();
+  EXPECT_EQ(covers.payment, text("10000.01"));
+  EXPECT_EQ(covers.years[0].balance, text("99999.81"));
+  EXPECT_EQ(covers.payoff_month, 146);
+  // Five cents more: the interest rounds to 10000.01, the payment too.
+  const Result misses = loan("100000.05", "120", "1200", "1").run();
+  EXPECT_EQ(misses.payment, text("10000.01"));
+  EXPECT_TRUE(has_note(misses, "The loan never shrinks: the payment does not cover the interest."));
+  EXPECT_TRUE(misses.years.empty());
+  EXPECT_EQ(misses.payoff_month, std::nullopt);
+  EXPECT_EQ(misses.total_interest, std::nullopt);
+  EXPECT_EQ(misses.debt_cover, std::nullopt);
+  EXPECT_EQ(misses.cap_rate, text("0.00"));  // needs no debt service
+}
+
+TEST(AnalysisSchedule, ShortLoansPayoffBeforeTheHoldAndExtraPrincipal) {
+  const Result six = loan("100000", "6", "6", "1").run(true);
+  EXPECT_EQ(six.payment, text("16959.55"));
+  EXPECT_EQ(six.payoff_month, 6);
+  EXPECT_EQ(six.schedule.size(), 6u);
+  EXPECT_EQ(six.years[0].debt_service, text("101757.27"));
+  EXPECT_EQ(six.total_interest, text("1757.27"));
+
+  Deal five_years = loan("100000", "6", "60", "7");
+  five_years.cells[56] = "30000";
+  five_years.cells[58] = "5000";
+  five_years.cells[62] = "200000";
+  five_years.inputs.purchase_costs = "10000";
+  const Result p = five_years.run();
+  EXPECT_EQ(p.payoff_month, 60);
+  EXPECT_EQ(p.years[4].debt_service, text("23198.81"));  // the last payment clears the rest
+  EXPECT_EQ(p.years[4].balance, text("0.00"));
+  EXPECT_EQ(p.years[5].debt_service, text("0.00"));
+  EXPECT_EQ(p.years[5].cash_flow, text("25000.00"));
+  EXPECT_EQ(p.irr, text("66.54"));
+
+  Deal extra = loan("100000", "6", "360", "1");
+  extra.inputs.extra_principal = "100000";
+  const Result x = extra.run();
+  EXPECT_EQ(x.payoff_month, 1);
+  EXPECT_EQ(x.total_interest, text("500.00"));
+  EXPECT_EQ(x.years[0].debt_service, text("100500.00"));
+  EXPECT_EQ(x.interest_saved, text("115332.17"));
+  EXPECT_EQ(loan("100000", "6", "360", "1").run().interest_saved, std::nullopt);
+}
+
+TEST(AnalysisIrr, InvestedCashOfZeroOrLess) {
+  Deal d = flows("0", "1000", "5000", "3");
+  const Result r = d.run();
+  EXPECT_TRUE(has_note(r, "Invested cash (deposit and purchase costs) is 0 or less: cash on cash, IRR and "
+                          "the equity multiple are not defined."));
+  EXPECT_EQ(r.irr, std::nullopt);
+  EXPECT_EQ(r.equity_multiple, std::nullopt);
+  EXPECT_EQ(r.years[0].cash_on_cash, std::nullopt);
+  EXPECT_EQ(r.total_profit, text("8000.00"));  // 3 x 1000 + 5000 - 0
+  d.inputs.purchase_costs = "-1";
+  EXPECT_EQ(d.run().invested, text("-1.00"));
+}
+
+// Flows (-K, F) over one or two years; the roots sit on or beside a
+// midpoint, where a double cannot tell the side: 20000^2 (1 + r)^2 =
+// 20001^2 puts r at 0.005 % exactly.
+TEST(AnalysisIrr, CorrectlyRoundedAtAndBesideMidpoints) {
+  struct Row {
+    const char* invested;
+    const char* price;  // the sale, with no income
+    const char* hold;
+    const char* irr;
+  };
+  const Row rows[] = {
+      {"20000", "20001", "1", "0.01"},      // 0.005 % exactly: away from zero
+      {"20000", "19999", "1", "-0.01"},     // -0.005 % exactly
+      {"20000", "20000.99", "1", "0.00"},   // 0.00495 %
+      {"20000", "20001.01", "1", "0.01"},
+      {"4000000", "4000400.01", "2", "0.01"},  // 20001^2 cents: the tie
+      {"4000000", "4000400", "2", "0.00"},     // a hair below it
+      {"4000000", "3999600.01", "2", "-0.01"}, // 19999^2 cents: the negative tie
+      {"4000000", "3999600.02", "2", "0.00"},  // a hair above it, never "-0.00"
+      {"10000", "0.01", "1", "-100.00"},       // -99.9999 %
+      {"100", "1101", "1", "1001.00"},         // above 1000 %: null
+      {"100", "1100", "1", "1000.00"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.price) + " for " + row.invested);
+    const Result r = flows(row.invested, "", row.price, row.hold).run();
+    if (std::string(row.irr) == "1001.00") {
+      EXPECT_EQ(r.irr, std::nullopt);
+      EXPECT_TRUE(has_note(r, "Year 1: the IRR lies above 1000.00 %."));
+    } else {
+      EXPECT_EQ(r.irr, text(row.irr));
+    }
+  }
+}
+
+TEST(AnalysisReadingCells, RegionalSeparatorEmptyAndFailingCells) {
+  Deal de = loan("250000", "7", "360", "5");
+  de.separator = ",";
+  de.cells[65] = "7,0";
+  de.cells[57] = "1234,565";
+  de.inputs.selling_costs = "6.5";
+  Result r = de.run();
+  EXPECT_EQ(r.input_messages[5], "'6.5' is not a valid floating point value.");
+  EXPECT_EQ(r.notes, std::vector<std::string>{"selling_costs: '6.5' is not a valid floating point value."});
+  EXPECT_EQ(r.payment, std::nullopt);
+  de.inputs.selling_costs = "6,5";
+  r = de.run();
+  EXPECT_EQ(r.payment, text("1663.26"));
+  EXPECT_EQ(r.years[0].income, text("1234.57"));  // half a cent, away from zero
+
+  // A worksheet whose expenses cell holds no number: what needs the
+  // expenses is null, the loan's figures stay.
+  Deal failing = loan("250000", "7", "360", "5");
+  failing.cells[58] = "abc";
+  r = failing.run();
+  EXPECT_TRUE(has_note(r, "- expenses (Edit58): 'abc' is not a valid floating point value."));
+  EXPECT_EQ(r.years[0].noi, std::nullopt);
+  EXPECT_EQ(r.years[0].cash_flow, std::nullopt);
+  EXPECT_EQ(r.irr, std::nullopt);
+  EXPECT_EQ(r.years[4].balance, text("235328.75"));
+  EXPECT_EQ(r.payment, text("1663.26"));
+
+  // An empty price without the input; an empty loan amount is no loan.
+  Deal empty;
+  empty.cells = {{56, "12000"}, {64, "50000"}};
+  r = empty.run();
+  EXPECT_TRUE(has_note(r, "Purchase Price (Edit62) is empty: there is no price paid."));
+  EXPECT_EQ(r.payment, std::nullopt);
+  EXPECT_EQ(r.years[0].debt_service, text("0.00"));
+  EXPECT_EQ(r.years[0].value, std::nullopt);
+  EXPECT_EQ(r.cap_rate, std::nullopt);
+  EXPECT_EQ(r.years.size(), 10u);
+  empty.inputs.price_paid = "200000";
+  EXPECT_EQ(empty.run().cap_rate, text("6.00"));
+
+  Deal months = loan("250000", "7", "12.5", "5");
+  r = months.run();
+  EXPECT_TRUE(has_note(r, "Loan period months (Edit66): '12.5' is not a valid integer value."));
+  months.cells[66] = "$168";  // the integer reading takes hexadecimal: 360
+  EXPECT_EQ(months.run().payment, text("1663.26"));
+}
+
+TEST(AnalysisInputs, FailingInputsAndTheBoundEmptyTheAnalysis) {
+  struct Row {
+    std::size_t input;
+    const char* text;
+    const char* message;
+  };
+  const Row rows[] = {
+      {4, "41", "The hold is a whole number of years from 1 to 40."},
+      {4, "0", "The hold is a whole number of years from 1 to 40."},
+      {4, "ten", "'ten' is not a valid integer value."},
+      {7, "-0.01", "Extra principal cannot be negative."},
+      {0, "1.2.3", "'1.2.3' is not a valid floating point value."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    Deal d = loan("250000", "7", "360");
+    analysis::input(d.inputs, row.input) = row.text;
+    const Result r = d.run();
+    EXPECT_EQ(r.input_messages[row.input], row.message);
+    EXPECT_EQ(r.notes, std::vector<std::string>{std::string(analysis::kInputNames[row.input]) + ": " + row.message});
+    EXPECT_EQ(r.payment, std::nullopt);
+    EXPECT_TRUE(r.years.empty());
+  }
+  // "-0.004" rounds to 0.00: no negative extra principal.
+  Deal zero = loan("250000", "7", "360");
+  zero.inputs.extra_principal = "-0.004";
+  EXPECT_EQ(zero.run().payment, text("1663.26"));
+
+  const char* beyond = "A figure lies beyond 10^15: the analysis is left empty.";
+  Deal big = loan("250000", "7", "360");
+  big.cells[56] = "1E15";  // exactly the bound, and expenses to match
+  big.cells[58] = "1E15";
+  big.inputs.hold_years = "1";
+  EXPECT_EQ(big.run().years.at(0).income, text("1000000000000000.00"));
+  big.cells[56] = "1000000000000000.01";
+  Result r = big.run();
+  EXPECT_EQ(r.notes, std::vector<std::string>{beyond});
+  EXPECT_EQ(r.hold_years, std::nullopt);
+  // Growth takes the value past the bound in year 40.
+  Deal grows = loan("250000", "7", "360", "40");
+  grows.inputs.value_growth = "200";
+  EXPECT_EQ(grows.run().notes, std::vector<std::string>{beyond});
+}
+
+TEST(AnalysisYearOne, LenderFiguresAndUndefinedDivisors) {
+  Deal d;
+  d.cells = {{39, "0"}, {56, "0"}, {58, "1000"}, {62, "0"}, {64, "10"}};
+  const Result r = d.run();
+  EXPECT_EQ(r.cap_rate, std::nullopt);
+  EXPECT_EQ(r.debt_cover, std::nullopt);
+  EXPECT_EQ(r.loan_to_value, std::nullopt);
+  EXPECT_EQ(r.break_even_occupancy, std::nullopt);
+  EXPECT_EQ(r.rent_multiplier, std::nullopt);
+  for (const char* note : {"Cap rate is not defined: the price paid is 0.",
+                           "Debt cover is not defined: the year-1 debt service is 0.",
+                           "Loan to value is not defined: the price paid is 0.",
+                           "Break-even occupancy is not defined: the gross potential income is 0.",
+                           "Rent multiplier is not defined: the gross potential income is 0."}) {
+    EXPECT_TRUE(has_note(r, note)) << note;
+  }
+}
+
+// The README's worked example: the figures it shows.
+Deal readme_example() {
+  Deal d;
+  d.cells = {{39, "48000"}, {56, "45600"}, {57, "1200"}, {58, "9800"}, {62, "400000"},
+             {63, "400000"}, {64, "80000"}, {65, "6.5"}, {66, "360"}};
+  d.inputs.income_growth = "2";
+  d.inputs.expense_growth = "3";
+  d.inputs.value_growth = "3";
+  d.inputs.selling_costs = "6";
+  d.inputs.purchase_costs = "8000";
+  return d;
+}
+
+TEST(AnalysisReadme, WorkedExample) {
+  const Result r = readme_example().run();
+  EXPECT_EQ(r.invested, text("88000.00"));
+  EXPECT_EQ(r.payment, text("2022.62"));
+  EXPECT_EQ(r.cap_rate, text("9.25"));
+  EXPECT_EQ(r.debt_cover, text("1.52"));
+  EXPECT_EQ(r.loan_to_value, text("80.00"));
+  EXPECT_EQ(r.break_even_occupancy, text("69.25"));
+  EXPECT_EQ(r.rent_multiplier, text("8.13"));
+  EXPECT_EQ(r.total_interest, text("408140.64"));
+  EXPECT_EQ(r.irr, text("22.37"));
+  EXPECT_EQ(r.total_profit, text("303415.88"));
+  EXPECT_EQ(r.equity_multiple, text("4.45"));
+  const analysis::Year& y1 = r.years.at(0);
+  EXPECT_EQ(y1.noi, text("37000.00"));
+  EXPECT_EQ(y1.debt_service, text("24271.44"));
+  EXPECT_EQ(y1.cash_flow, text("12728.56"));
+  EXPECT_EQ(y1.cash_on_cash, text("14.46"));
+  const analysis::Year& y10 = r.years.at(9);
+  EXPECT_EQ(y10.balance, text("271283.24"));
+  EXPECT_EQ(y10.value, text("537566.56"));
+  EXPECT_EQ(y10.cash_to_receive, text("234029.33"));
+}
+
+TEST(AnalysisJson, KeysInOrderNullsAndIntegers) {
+  Deal d = flows("4000", "2000", "2000", "1");
+  d.cells[58] = "x\"";
+  std::string out;
+  analysis::append_json(out, d.run());
+  EXPECT_EQ(out,
+            "{\"hold_years\":1,\"invested\":\"4000.00\",\"payment\":null,\"irr\":null,"
+            "\"total_profit\":null,\"equity_multiple\":null,\"payoff_month\":null,\"total_interest\":null,"
+            "\"interest_saved\":null,\"cap_rate\":null,\"debt_cover\":null,\"loan_to_value\":\"0.00\","
+            "\"break_even_occupancy\":null,\"rent_multiplier\":null,\"years\":[{\"year\":1,"
+            "\"income\":\"2000.00\",\"expenses\":null,\"noi\":null,\"debt_service\":\"0.00\","
+            "\"cash_flow\":null,\"cash_on_cash\":null,\"balance\":\"0.00\",\"value\":\"2000.00\","
+            "\"equity\":\"2000.00\",\"cash_to_receive\":\"2000.00\",\"irr\":null}],"
+            "\"notes\":[\"- expenses (Edit58): 'x\\\"' is not a valid floating point value.\","
+            "\"Rent multiplier is not defined: the gross potential income is 0.\"]}");
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// The analysis' big integers: powers by squaring against repeated products.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "analysis/big.h"
+
+namespace {
+
+using analysis::big::Nat;
+
+TEST(AnalysisBig, PowersAndSquaresAgreeWithRepeatedProducts) {
+  for (const std::uint64_t base : {1ull, 2ull, 2413ull, 4294967291ull, 18446744073709551557ull}) {
+    for (const int n : {0, 1, 2, 3, 7, 64, 359, 360, 1200}) {
+      SCOPED_TRACE(std::to_string(base) + "^" + std::to_string(n));
+      Nat slow(1u);
+      for (int k = 0; k < n; ++k) slow = slow.times(base);
+      EXPECT_EQ(compare(analysis::big::power(base, n), slow), 0);
+      EXPECT_EQ(compare(slow.squared(), slow * slow), 0);
+    }
+  }
+  // Differences and signed sums across limbs.
+  const Nat two128 = analysis::big::power(2, 128);
+  EXPECT_EQ(compare(two128 - Nat(1u) + Nat(1u), two128), 0);
+  const analysis::big::Int sum = analysis::big::from(-5) + analysis::big::Int{false, two128};
+  EXPECT_EQ(sum.sign(), 1);
+  EXPECT_EQ((analysis::big::from(7) + analysis::big::from(-7)).sign(), 0);
+}
+
+}  // namespace

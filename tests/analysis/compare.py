@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Compares the analysis with its oracle, field by field, on generated deals.
+
+  compare.py [--deals N] [--seed S] [--jobs J] [--batch] -- PROGRAM [ARG...]
+
+PROGRAM reads the deals as the test driver does (driver.cpp: tab-separated
+texts, one deal a line) and writes one analysis JSON object a line. With
+--batch, PROGRAM is worksheet-batch (or a command that runs it): it reads a
+CSV table of the worksheet's inputs and the analysis inputs, and is given
+--analysis --format jsonl --columns with the nine cells the analysis reads
+(and --decimal); the oracle then analyses the texts that the worksheet left
+in those cells. The
+oracle takes each year's IRR from the program only as the place to try
+first: it checks that place by the exact signs at both neighbouring
+midpoints, and searches the whole range itself where they disagree. Exits 1
+on any difference, listing the first ones."""
+
+import argparse
+import json
+import multiprocessing
+import os
+import random
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import deals  # noqa: E402
+import oracle  # noqa: E402
+
+BATCH = 2000
+
+
+def hints(result):
+    out = {}
+    for year in result.get("years") or []:
+        if year.get("irr") is not None:
+            out[year["year"]] = int(round(float(year["irr"]) * 100))
+    return out
+
+
+def csv_field(text):
+    return '"' + text.replace('"', '""') + '"' if any(c in text for c in ',"\n') else text
+
+
+def run_worksheet_batch(program, rng, count):
+    """Deals through worksheet-batch: [(deal, analysis)], deal as the driver's."""
+    out = []
+    # One separator a run: the batch's --decimal is the table's.
+    sep = "," if rng.random() < 0.15 else "."
+    rows = []
+    while len(rows) < count:
+        s, row = deals.batch_deal(rng)
+        if s == sep:
+            rows.append(row)
+    table = ",".join(csv_field(c) for c in deals.BATCH_COLUMNS) + "\n"
+    table += "".join(",".join(csv_field(f) for f in row) + "\n" for row in rows)
+    command = program + ["--analysis", "--format", "jsonl", "--quiet", "--cell-names", "--jobs", "1", "--decimal", sep,
+                         "--columns", ",".join(deals.ANALYSED_CELLS)]
+    run = subprocess.run(command, input=table.encode(), stdout=subprocess.PIPE, check=True)
+    for line in run.stdout.decode().splitlines():
+        obj = json.loads(line, parse_float=str, parse_int=str)
+        cells = {}
+        for name in deals.ANALYSED_CELLS:
+            # An empty cell is null in JSON Lines.
+            text = "" if obj[name] is None else obj[name]
+            # A number's digits come with "." in JSON; the cell held the separator.
+            cells[int(name[4:])] = text.replace(".", sep) if isinstance(text, str) and sep != "." else text
+        analysis = obj["analysis"]
+        for key in ("hold_years", "payoff_month"):
+            if analysis[key] is not None:
+                analysis[key] = int(analysis[key])
+        for year in analysis["years"]:
+            year["year"] = int(year["year"])
+        out.append(((sep, cells, dict(zip(deals.INPUTS, rows[len(out)][-len(deals.INPUTS):]))), analysis))
+    return out
+
+
+def check_batch(args):
+    seed, start, count, program, batch_mode = args
+    rng = random.Random("%d:%d" % (seed, start))
+    if batch_mode:
+        results = run_worksheet_batch(program, rng, count)
+    else:
+        batch = [deals.deal(rng) for _ in range(count)]
+        text = "".join(deals.line(*d) + "\n" for d in batch)
+        run = subprocess.run(program, input=text.encode(), stdout=subprocess.PIPE, check=True)
+        results = [(d, json.loads(line)) for d, line in zip(batch, run.stdout.decode().splitlines())]
+    if len(results) != count:
+        return count, ["program wrote %d results for %d deals" % (len(results), count)]
+    differences = []
+    for k, (d, got) in enumerate(results):
+        sep, cells, inputs = d
+        want = oracle.analyse(cells, inputs, sep, hints(got))
+        if got != want:
+            fields = [key for key in want if got.get(key) != want[key]]
+            detail = []
+            for key in fields:
+                if key == "years" and len(got["years"]) == len(want["years"]):
+                    for gy, wy in zip(got["years"], want["years"]):
+                        for f in wy:
+                            if gy.get(f) != wy[f]:
+                                detail.append("year %d %s: program %r, oracle %r" % (wy["year"], f, gy.get(f), wy[f]))
+                else:
+                    detail.append("%s: program %r, oracle %r" % (key, got.get(key), want[key]))
+            differences.append("deal %d: %s\n    %s" % (start + k, deals.line(*d).replace("\t", " | "),
+                                                     "\n    ".join(detail[:6])))
+    return count, differences
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--deals", type=int, default=10000)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
+    parser.add_argument("--batch", action="store_true", help="PROGRAM is worksheet-batch")
+    parser.add_argument("program", nargs="+")
+    args = parser.parse_args()
+    started = time.monotonic()
+    tasks = [(args.seed, start, min(BATCH, args.deals - start), args.program, args.batch)
+             for start in range(0, args.deals, BATCH)]
+    total, differences = 0, []
+    with multiprocessing.Pool(args.jobs) as pool:
+        for count, found in pool.imap(check_batch, tasks):
+            total += count
+            differences += found
+            if total % 100000 == 0:
+                print("%d deals, %d differences, %.0f s" % (total, len(differences), time.monotonic() - started),
+                      file=sys.stderr, flush=True)
+    for d in differences[:20]:
+        print(d)
+    print("%d deals, %d differences, %.1f s" % (total, len(differences), time.monotonic() - started))
+    return 1 if differences else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
