@@ -6,7 +6,9 @@
 //   load       navigation until the cells can be typed in (on screen, and the
 //              module ready), against the same page's static HTML without
 //              the module (on screen, and loaded)
-//   size       everything the site transfers, gzipped
+//              and, with BRACKWOOD_SITE_BEFORE set to an earlier build of
+//              the site, against that site's page, alternately
+//   size       everything the site transfers, as served (brotli), and gzipped
 //
 //   node web/bench.mjs NATIVE_KEYSTROKE_BENCH WASM_KEYSTROKE_BENCH.js
 //   (scripts/bench-web builds both and runs this)
@@ -14,7 +16,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, copyFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { gzipSync } from 'node:zlib';
+import { brotliCompressSync, gzipSync } from 'node:zlib';
 import { launch, site } from './tests/browser.mjs';
 import { serveSite } from './serve.mjs';
 
@@ -36,25 +38,29 @@ if (nativeBench && wasmBench) {
 }
 
 // --- size ---------------------------------------------------------------------------
-const served = ['index.html', 'style.css', 'layout.css', 'app.js', 'brackwood.js', 'brackwood.wasm'];
+const served = ['index.html', 'style.css', 'layout.css', 'app.js', 'brackwood.js', 'brackwood.wasm', 'favicon.svg'];
 let raw = 0;
 let gzipped = 0;
+let brotli = 0;
 for (const file of served) {
   const data = readFileSync(join(site, file));
   raw += data.length;
-  gzipped += gzipSync(data, { level: 9 }).length;
+  gzipped += readFileSync(join(site, `${file}.gz`)).length;
+  brotli += readFileSync(join(site, `${file}.br`)).length;
 }
 const single = readFileSync(join(site, 'brackwood.html'));
-console.log(`size: the site ${fixed(raw / 1024, 1)} kB, gzipped ${fixed(gzipped / 1024, 1)} kB; brackwood.html ${fixed(single.length / 1024, 1)} kB, gzipped ${fixed(gzipSync(single, { level: 9 }).length / 1024, 1)} kB`);
+console.log(`size: the site ${fixed(raw / 1024, 1)} kB, as sent brotli ${fixed(brotli / 1024, 1)} kB (gzip ${fixed(gzipped / 1024, 1)} kB); brackwood.html ${fixed(single.length / 1024, 1)} kB, gzipped ${fixed(gzipSync(single, { level: 9 }).length / 1024, 1)} kB`);
 
 // --- load and keystroke in chromium ---------------------------------------------------
 // A copy of the site with the static page beside it: index.html without its
 // scripts and without fetching the module ahead.
 const copy = mkdtempSync(join(tmpdir(), 'brackwood-bench-'));
 for (const file of readdirSync(site)) copyFileSync(join(site, file), join(copy, file));
-writeFileSync(join(copy, 'static.html'), readFileSync(join(site, 'index.html'), 'utf8')
-  .replace(/<script[^>]*>[^<]*<\/script>\n/g, ''));
+const staticPage = readFileSync(join(site, 'index.html'), 'utf8').replace(/<script[^>]*>[^<]*<\/script>\n/g, '');
+writeFileSync(join(copy, 'static.html'), staticPage);
+writeFileSync(join(copy, 'static.html.br'), brotliCompressSync(staticPage));
 const server = await serveSite(copy);
+const before = process.env.BRACKWOOD_SITE_BEFORE ? await serveSite(process.env.BRACKWOOD_SITE_BEFORE) : null;
 const chromium = await launch();
 try {
   const context = await chromium.browser.newContext();
@@ -65,22 +71,31 @@ try {
   // printed as well.
   const painted = () => page.waitForFunction(() => performance.getEntriesByName('first-contentful-paint').length > 0);
   const paintTime = () => page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0].startTime);
-  const loads = { page: [], static: [], ready: [], loadEvent: [] };
-  for (let i = 0; i < 15; ++i) {
+  const loads = { page: [], static: [], ready: [], loadEvent: [], before: [] };
+  for (let i = 0; i < 20; ++i) {
     await page.goto(`${server.origin}/static.html`, { waitUntil: 'load' });
     await painted();
     const loadEvent = await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd);
     loads.loadEvent.push(loadEvent);
     loads.static.push(Math.max(loadEvent, await paintTime()));
-    await page.goto(`${server.origin}/`);
-    await page.waitForSelector('html[data-ready="true"]');
-    await painted();
-    const ready = await page.evaluate(() => performance.getEntriesByName('brackwood-ready')[0].startTime);
-    loads.ready.push(ready);
-    loads.page.push(Math.max(ready, await paintTime()));
+    // The page and the earlier one take turns at going first: the second
+    // load of a pair is faster (the same site measured twice showed 1.28).
+    const sites = [[server, 'page'], ...(before ? [[before, 'before']] : [])];
+    if (i % 2 === 1) sites.reverse();
+    for (const [where, key] of sites) {
+      await page.goto(`${where.origin}/`);
+      await page.waitForSelector('html[data-ready="true"]');
+      await painted();
+      const ready = await page.evaluate(() => performance.getEntriesByName('brackwood-ready')[0].startTime);
+      if (key === 'page') loads.ready.push(ready);
+      loads[key].push(Math.max(ready, await paintTime()));
+    }
   }
   console.log(`load: navigation to typeable cells ${fixed(median(loads.page), 1)} ms, the static page ${fixed(median(loads.static), 1)} ms, ratio ${fixed(median(loads.page) / median(loads.static))}` +
     ` (the module ready at ${fixed(median(loads.ready), 1)} ms; the static page's load event at ${fixed(median(loads.loadEvent), 1)} ms)`);
+  if (before) {
+    console.log(`load: against the earlier site ${fixed(median(loads.before), 1)} ms, ratio ${fixed(median(loads.page) / median(loads.before))}`);
+  }
 
   // The traced keystroke: the inputs entered, then 4 typed into the empty
   // Edit1, timed from the input event until its handler has written every
@@ -109,5 +124,6 @@ try {
 } finally {
   await chromium.close();
   await server.close();
+  await before?.close();
   rmSync(copy, { recursive: true, force: true });
 }

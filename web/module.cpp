@@ -5,16 +5,18 @@
 //
 // One edit runs to its end before edit() returns. The failures that it
 // reports are kept in order, with the cells whose texts changed, and the
-// page reads both afterwards: it shows the reports one after another as
-// modal dialogs and writes the changed cells into their fields.
+// page reads both afterwards: it writes the changed cells into their fields
+// and shows the reports beside the edited cell.
 #include <emscripten/emscripten.h>
 
 #include <string>
 #include <vector>
 
 #include "calc/application.h"
+#include "calc/routines.h"
 #include "engine/cells.h"
 #include "engine/failure.h"
+#include "engine/number_text.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ struct Page {
   Collector collector;
   calc::Application application{collector};
   std::vector<int> changed;
+  std::string separator = ".";
 
   Page() {
     application.sheet().set_observer([this](int cell, const std::string&) { note_changed(cell); });
@@ -72,6 +75,7 @@ EMSCRIPTEN_KEEPALIVE void bw_reset() {
 
 // The regional decimal separator, one character (UTF-8).
 EMSCRIPTEN_KEEPALIVE void bw_set_decimal_separator(const char* separator) {
+  page().separator = separator;
   page().application.set_decimal_separator(separator);
 }
 
@@ -81,8 +85,16 @@ EMSCRIPTEN_KEEPALIVE const char* bw_text(int cell) {
   return page().application.sheet().text(cell).c_str();
 }
 
-// 1 for a cell the user cannot type in.
-EMSCRIPTEN_KEEPALIVE int bw_read_only(int cell) { return engine::cell_read_only(cell) ? 1 : 0; }
+// 1 when the cell's text reads as its number (the loan period as a whole
+// number, every other cell with the regional decimal separator), or is
+// empty; 0 when reading it would fail.
+EMSCRIPTEN_KEEPALIVE int bw_reads_as_number(int cell) {
+  if (!engine::is_cell(cell)) return 0;
+  const std::string& text = page().application.sheet().text(cell);
+  if (text.empty()) return 1;
+  if (cell == calc::kPeriod) return engine::parse_integer(text) ? 1 : 0;
+  return engine::parse_number(text, page().separator) ? 1 : 0;
+}
 
 // The cells whose texts the last edit or reset changed, in the order of
 // their first change.

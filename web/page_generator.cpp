@@ -1,23 +1,34 @@
-// Writes the web page's structure from the window's catalogue: the menu bar
-// with its 97 items, the six step boxes with their captions and labels, the
-// 71 cells, the memo and the button, each with its name as its id, and the
-// stylesheet that puts every control where the window has it.
+// Writes the web page's structure from the window's catalogue: the title,
+// the menu bar with its 97 items, the six step boxes with their captions and
+// labels, the 71 cells, the memo and the button, each with its name as its
+// id, the results bar, and the stylesheet that puts every control where the
+// window has it.
 //
 //   brackwood-page TEMPLATE PAGE LAYOUT_CSS
 //
-// TEMPLATE is the page with the line "<!-- worksheet -->" where the menu bar
-// and the worksheet go; PAGE is written with them in its place. Nothing in
-// the page is copied by hand from the window.
+// TEMPLATE is the page with "<!-- title -->" where the window's caption
+// goes and the line "<!-- worksheet -->" where the menu bar and the
+// worksheet go; PAGE is written with them in their places. Nothing in the
+// page is copied by hand from the window, and what the page's script needs
+// to know of a control it reads from the control's attributes:
+//   data-cell     the cell's number; its id is the cell's name
+//   data-kind     "input", "result" or "two-way" (an input that the
+//                 calculations also write)
+//   data-command  on a menu item or button: "reset", "exit" or "printer-setup"
+//   data-shows    on a figure of the results bar: the id of the cell shown
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calc/routines.h"
 #include "engine/cells.h"
+#include "catalogue/cells.h"
 #include "catalogue/layout.h"
 #include "catalogue/menu.h"
 
@@ -56,6 +67,16 @@ std::string kept_blanks(std::string_view text) {
   return out;
 }
 
+const char* command_name(catalogue::Command command) {
+  switch (command) {
+    case catalogue::Command::Reset: return "reset";
+    case catalogue::Command::Exit: return "exit";
+    case catalogue::Command::PrinterSetup: return "printer-setup";
+    case catalogue::Command::None: break;
+  }
+  return "";
+}
+
 // --- the menu bar ------------------------------------------------------------
 
 void write_menu(std::ostream& out) {
@@ -70,13 +91,20 @@ void write_menu(std::ostream& out) {
     out << std::string(static_cast<std::size_t>(item.depth + 1) * 2, ' ') << "<li role=\"none\">"
         << "<button type=\"button\" role=\"menuitem\" tabindex=\"-1\"";
     if (!item.name.empty()) out << " id=\"" << item.name << '"';
-    if (caption.empty()) out << " aria-label=\"(empty)\"";
+    if (item.command != catalogue::Command::None) out << " data-command=\"" << command_name(item.command) << '"';
+    if (caption.empty()) out << " class=\"blank\"";
     if (!item.enabled) out << " aria-disabled=\"true\"";
     if (has_children) out << " aria-haspopup=\"menu\" aria-expanded=\"false\"";
-    out << '>' << kept_blanks(caption) << "</button>";
+    // The blank item shows and is called what it is.
+    out << '>' << (caption.empty() ? std::string("(empty)") : kept_blanks(caption)) << "</button>";
     if (has_children) {
+      // On a narrow screen the menu is a panel over its parent's, and its
+      // first row goes back there.
       out << "\n" << std::string(static_cast<std::size_t>(item.depth + 2) * 2, ' ')
-          << "<ul role=\"menu\" aria-label=\"" << escaped(caption) << "\" hidden>\n";
+          << "<ul role=\"menu\" aria-label=\"" << escaped(caption) << "\" hidden>\n"
+          << std::string(static_cast<std::size_t>(item.depth + 3) * 2, ' ')
+          << "<li role=\"none\" class=\"back-row\"><button type=\"button\" role=\"menuitem\" tabindex=\"-1\" class=\"back\">"
+          << "&#8249; Back from " << kept_blanks(caption) << "</button></li>\n";
       ++depth;
       continue;
     }
@@ -102,116 +130,267 @@ const char* face_class(catalogue::Face face) {
   return "";
 }
 
-// The cell that a label names alone (not a heading of the grid), or 0.
-int named_cell(const catalogue::Control& label) {
-  int found = 0;
-  for (const catalogue::Control& c : catalogue::controls()) {
-    if (c.kind == catalogue::ControlKind::Cell && c.label == label.name && c.row_label.empty()) {
-      if (found != 0) return 0;
-      found = *engine::parse_cell_name(c.name);
-    }
-  }
-  return found;
-}
-
 std::string step_description_id(int box) { return "Step" + std::to_string(box) + "Description"; }
+std::string computed_description_id(int box) { return step_description_id(box) + "Computed"; }
 
-void write_label(std::ostream& out, const catalogue::Control& label) {
-  const int cell = named_cell(label);
-  const std::string tag = cell != 0 ? "label" : "span";
-  out << '<' << tag << " id=\"" << label.name << "\" class=\"label " << face_class(label.face) << '"';
-  if (cell != 0) out << " for=\"" << engine::cell_name(cell) << '"';
-  out << '>' << kept_blanks(catalogue::displayed_caption(label.caption)) << "</" << tag << ">\n";
+const char* cell_kind(const catalogue::Cell& cell) {
+  if (cell.read_only) return "result";
+  return cell.open_result ? "two-way" : "input";
 }
 
-void write_focusable(std::ostream& out, const catalogue::Control& control) {
-  switch (control.kind) {
-    case catalogue::ControlKind::Cell: {
-      const int cell = *engine::parse_cell_name(control.name);
-      const bool read_only = engine::cell_read_only(cell);
-      // On a narrow screen each cell stands on a line of its own with its
-      // name beside it (the name that assistive technology already reads).
-      out << "<span class=\"field\"><span class=\"field-name\" aria-hidden=\"true\">"
-          << escaped(catalogue::accessible_cell_name(cell)) << "</span>";
-      out << "<input id=\"" << control.name << "\" class=\"cell" << (read_only ? " result" : "")
-          << "\" type=\"text\" inputmode=\"" << (whole_number_cell(cell) ? "numeric" : "decimal")
-          << "\" autocomplete=\"off\" spellcheck=\"false\" disabled"
-          << " aria-label=\"" << escaped(catalogue::accessible_cell_name(cell)) << '"'
-          << " aria-describedby=\"" << step_description_id(catalogue::cell_step_box(cell)) << '"'
-          << (read_only ? " readonly" : "") << "></span>\n";
-      break;
-    }
-    case catalogue::ControlKind::Button:
-      out << "<button id=\"" << control.name << "\" type=\"button\">" << escaped(catalogue::displayed_caption(control.caption))
-          << "</button>\n";
-      break;
-    case catalogue::ControlKind::Memo:
-      out << "<textarea id=\"" << control.name << "\" aria-label=\"User's notes\" rows=\"3\">"
-          << escaped(control.caption) << "</textarea>\n";
-      break;
-    default: break;
+// The control's place in the window's Tab cycle, which the page keeps on a
+// wide screen (data-tab).
+int tab_position(std::string_view name) {
+  const std::vector<std::string_view> cycle = catalogue::tab_cycle();
+  for (std::size_t i = 0; i < cycle.size(); ++i) {
+    if (cycle[i] == name) return static_cast<int>(i);
   }
+  throw std::logic_error("not in the Tab cycle: " + std::string(name));
 }
 
-void write_children(std::ostream& out, int box);
+const catalogue::Control& control_named(std::string_view name) {
+  const catalogue::Control* control = catalogue::find_control(name);
+  if (control == nullptr) throw std::logic_error("no control " + std::string(name));
+  return *control;
+}
 
-void write_box(std::ostream& out, const catalogue::Control& group) {
+void write_cell(std::ostream& out, int cell) {
+  const catalogue::Cell& facts = catalogue::cell(cell);
+  out << "<input id=\"" << facts.name << "\" class=\"cell" << (facts.read_only ? " result" : "") << "\" data-cell=\""
+      << cell << "\" data-kind=\"" << cell_kind(facts) << "\" data-tab=\"" << tab_position(facts.name)
+      << "\" type=\"text\" inputmode=\"" << (whole_number_cell(cell) ? "numeric" : "decimal")
+      << "\" autocomplete=\"off\" spellcheck=\"false\" disabled aria-label=\"" << escaped(facts.accessible_name)
+      << "\" aria-describedby=\"" << step_description_id(facts.step) << '"' << (facts.read_only ? " readonly" : "")
+      << ">";
+}
+
+std::string caption_of(std::string_view name) { return catalogue::displayed_caption(control_named(name).caption); }
+
+// --- Step 1: the grid, a table ------------------------------------------------
+
+// The grid of a box: its column headings left to right (the first heads the
+// row labels) and its row labels top to bottom, and the cells of each row
+// (0 where the row has none in that column). The cells on the window that
+// lie over the box belong to its rows too.
+struct Grid {
+  std::vector<const catalogue::Control*> columns;
+  std::vector<const catalogue::Control*> rows;
+  std::vector<std::vector<int>> cells;
+};
+
+Grid grid_of(int box) {
+  Grid grid;
+  for (const catalogue::Control& c : catalogue::controls()) {
+    if (c.kind != catalogue::ControlKind::Cell || c.row_label.empty()) continue;
+    if (catalogue::cell_step_box(*engine::parse_cell_name(c.name)) != box) continue;
+    const catalogue::Control* column = &control_named(c.label);
+    const catalogue::Control* row = &control_named(c.row_label);
+    if (std::find(grid.columns.begin(), grid.columns.end(), column) == grid.columns.end()) grid.columns.push_back(column);
+    if (std::find(grid.rows.begin(), grid.rows.end(), row) == grid.rows.end()) grid.rows.push_back(row);
+  }
+  // The heading over the row labels: the box's label on the headings' line
+  // that names no cell.
+  for (const catalogue::Control& c : catalogue::controls()) {
+    if (c.box == box && c.kind == catalogue::ControlKind::Label && !c.caption.empty() && !grid.columns.empty() &&
+        c.rect.top == grid.columns.front()->rect.top &&
+        std::find(grid.columns.begin(), grid.columns.end(), &c) == grid.columns.end()) {
+      grid.columns.push_back(&c);
+    }
+  }
+  const auto by_left = [](const catalogue::Control* a, const catalogue::Control* b) { return a->rect.left < b->rect.left; };
+  const auto by_top = [](const catalogue::Control* a, const catalogue::Control* b) { return a->rect.top < b->rect.top; };
+  std::stable_sort(grid.columns.begin(), grid.columns.end(), by_left);
+  std::stable_sort(grid.rows.begin(), grid.rows.end(), by_top);
+  for (const catalogue::Control* row : grid.rows) {
+    std::vector<int> cells;
+    for (const catalogue::Control* column : grid.columns) {
+      int found = 0;
+      for (const catalogue::Control& c : catalogue::controls()) {
+        if (c.kind == catalogue::ControlKind::Cell && c.label == column->name && c.row_label == row->name) {
+          found = *engine::parse_cell_name(c.name);
+        }
+      }
+      cells.push_back(found);
+    }
+    grid.cells.push_back(cells);
+  }
+  return grid;
+}
+
+// A real table: the column headings and the row labels are its headers. On
+// a narrow screen each row becomes a group of its own, what the user types
+// first and then what follows from it; each cell then shows its column's
+// heading beside it.
+void write_grid(std::ostream& out, int box) {
+  const Grid grid = grid_of(box);
+  out << "<table class=\"grid\">\n<thead><tr>";
+  for (const catalogue::Control* column : grid.columns) {
+    out << "<th scope=\"col\" id=\"" << column->name << "\" class=\"label\">" << escaped(caption_of(column->name)) << "</th>";
+  }
+  out << "</tr></thead>\n<tbody>\n";
+  for (std::size_t r = 0; r < grid.rows.size(); ++r) {
+    const catalogue::Control* row = grid.rows[r];
+    out << "<tr>";
+    for (std::size_t c = 0; c < grid.columns.size(); ++c) {
+      const int cell = grid.cells[r][c];
+      const bool heading_column = std::none_of(grid.cells.begin(), grid.cells.end(),
+                                               [c](const std::vector<int>& cells) { return cells[c] != 0; });
+      if (heading_column) {
+        out << "<th scope=\"row\" id=\"" << row->name << "\" class=\"label " << face_class(row->face) << "\">"
+            << escaped(caption_of(row->name)) << "</th>";
+      } else if (cell == 0) {
+        out << "<td class=\"none\"></td>";
+      } else {
+        const bool typed = !catalogue::cell(cell).read_only && !catalogue::cell(cell).open_result;
+        out << "<td class=\"" << (typed ? "in" : "out") << "\"><span class=\"field-name\" aria-hidden=\"true\">"
+            << escaped(catalogue::cell(cell).label) << "</span>";
+        write_cell(out, cell);
+        out << "</td>";
+      }
+    }
+    out << "</tr>\n";
+  }
+  out << "</tbody>\n</table>\n";
+}
+
+// --- Steps 2 to 6: a label beside each cell -------------------------------------
+
+void write_rows(std::ostream& out, int box) {
+  std::vector<int> cells;
+  for (int cell : catalogue::tab_order_cells()) {
+    if (catalogue::cell(cell).step == box) cells.push_back(cell);
+  }
+  out << "<div class=\"rows\">\n";
+  for (int cell : cells) {
+    const catalogue::Control& label = control_named(catalogue::cell_control(cell).label);
+    out << "<label id=\"" << label.name << "\" for=\"" << engine::cell_name(cell) << "\" class=\"label "
+        << face_class(label.face) << "\">" << escaped(caption_of(label.name)) << "</label>";
+    write_cell(out, cell);
+    out << "\n";
+  }
+  out << "</div>\n";
+}
+
+void write_step(std::ostream& out, const catalogue::Control& group) {
   const int box = catalogue::group_box_number(group.name);
-  out << "<fieldset id=\"" << group.name << "\" class=\"step\">\n<legend>" << kept_blanks(catalogue::displayed_caption(group.caption))
-      << "</legend>\n";
-  write_children(out, box);
+  out << "<fieldset id=\"" << group.name << "\" class=\"step\">\n<legend>"
+      << kept_blanks(catalogue::displayed_caption(group.caption)) << "</legend>\n";
+  if (grid_of(box).rows.empty()) {
+    write_rows(out, box);
+  } else {
+    write_grid(out, box);
+  }
   out << "</fieldset>\n";
 }
 
-// The labels of a parent first, then its focusable controls in the window's
-// Tab order, a box's own in its place.
-void write_children(std::ostream& out, int box) {
+// The boxes below the grid stand in columns, as in the window: boxes whose
+// left and right edges overlap share one, top to bottom; a button joins the
+// column it lies in.
+std::vector<std::vector<const catalogue::Control*>> columns_below(const catalogue::Control& top) {
+  std::vector<const catalogue::Control*> boxes;
   for (const catalogue::Control& c : catalogue::controls()) {
-    if (c.box == box && c.kind == catalogue::ControlKind::Label) write_label(out, c);
+    if (c.kind == catalogue::ControlKind::GroupBox && &c != &top) boxes.push_back(&c);
   }
-  std::vector<const catalogue::Control*> children;
-  for (const catalogue::Control& c : catalogue::controls()) {
-    if (c.box == box && c.tab_order != catalogue::kNoTabStop) children.push_back(&c);
-  }
-  std::stable_sort(children.begin(), children.end(),
-                   [](const catalogue::Control* a, const catalogue::Control* b) { return a->tab_order < b->tab_order; });
-  for (const catalogue::Control* c : children) {
-    if (c->kind == catalogue::ControlKind::GroupBox) {
-      write_box(out, *c);
+  std::stable_sort(boxes.begin(), boxes.end(), [](auto* a, auto* b) { return a->rect.left < b->rect.left; });
+  std::vector<std::vector<const catalogue::Control*>> columns;
+  for (const catalogue::Control* b : boxes) {
+    if (!columns.empty() && b->rect.left < columns.back().front()->rect.right()) {
+      columns.back().push_back(b);
     } else {
-      write_focusable(out, *c);
+      columns.push_back({b});
     }
   }
+  for (const catalogue::Control& c : catalogue::controls()) {
+    if (c.kind != catalogue::ControlKind::Button) continue;
+    for (auto& column : columns) {
+      if (c.rect.left >= column.front()->rect.left && c.rect.left < column.front()->rect.right()) column.push_back(&c);
+    }
+  }
+  for (auto& column : columns) {
+    std::stable_sort(column.begin(), column.end(), [](auto* a, auto* b) { return a->rect.top < b->rect.top; });
+  }
+  return columns;
+}
+
+void write_button(std::ostream& out, const catalogue::Control& button) {
+  // The window's only button runs its exit command.
+  out << "<div class=\"actions\"><button id=\"" << button.name << "\" type=\"button\" data-command=\"exit\" data-tab=\""
+      << tab_position(button.name) << "\">" << escaped(catalogue::displayed_caption(button.caption)) << "</button></div>\n";
+}
+
+void write_memo(std::ostream& out, const catalogue::Control& memo) {
+  // The window's default text is a hint here: typing starts a note of the
+  // user's own.
+  out << "<div class=\"memo\"><textarea id=\"" << memo.name << "\" data-tab=\"" << tab_position(memo.name)
+      << "\" aria-label=\"" << escaped(catalogue::kMemoAccessibleName) << "\" rows=\"3\" placeholder=\""
+      << escaped(memo.caption) << "\"></textarea></div>\n";
+}
+
+const catalogue::Control& top_box() {
+  for (const catalogue::Control& c : catalogue::controls()) {
+    if (c.kind == catalogue::ControlKind::GroupBox) return c;
+  }
+  throw std::logic_error("no group box");
 }
 
 void write_worksheet(std::ostream& out) {
-  out << "<main id=\"Form1\">\n";
+  out << "<main id=\"Form1\" class=\"sheet\">\n";
   // What a screen reader tells of a cell besides its name: its step.
   for (int box = 1; box <= 6; ++box) {
     int cell = engine::kFirstCell;
     while (catalogue::cell_step_box(cell) != box) ++cell;
-    out << "<span id=\"" << step_description_id(box) << "\" hidden>" << escaped(catalogue::accessible_cell_description(cell))
-        << "</span>\n";
+    const std::string description = catalogue::accessible_cell_description(cell);
+    out << "<span id=\"" << step_description_id(box) << "\" hidden>" << escaped(description) << "</span>\n"
+        << "<span id=\"" << computed_description_id(box) << "\" hidden>"
+        << escaped(description + catalogue::kComputedDescriptionSuffix) << "</span>\n";
   }
-  write_children(out, 0);
+  const catalogue::Control& top = top_box();
+  write_step(out, top);
+  out << "<div class=\"columns\">\n";
+  for (const auto& column : columns_below(top)) {
+    out << "<div class=\"column\">\n";
+    for (const catalogue::Control* c : column) {
+      if (c->kind == catalogue::ControlKind::GroupBox) {
+        write_step(out, *c);
+      } else {
+        write_button(out, *c);
+      }
+    }
+    out << "</div>\n";
+  }
+  out << "</div>\n";
+  for (const catalogue::Control& c : catalogue::controls()) {
+    if (c.kind == catalogue::ControlKind::Memo) write_memo(out, c);
+  }
   out << "</main>\n";
 }
 
-// --- the layout ----------------------------------------------------------------
+// The figures a buyer looks for first, as the cells show them.
+void write_results_bar(std::ostream& out) {
+  out << "<aside id=\"Results\" aria-label=\"Results\">\n<dl>\n";
+  for (int cell : {calc::kPurchasePrice, calc::kPaybackPerMonth, calc::kProfit, calc::kCashOnCash}) {
+    const std::string name = engine::cell_name(cell);
+    out << "<div><dt>" << escaped(catalogue::cell(cell).label) << "</dt><dd id=\"Result" << name << "\" data-shows=\""
+        << name << "\"></dd></div>\n";
+  }
+  out << "</dl>\n</aside>\n";
+}
 
-// Where the window has each control, for a screen wide enough to show the
-// worksheet as the window does; narrower screens stack the steps instead.
+// The window's arrangement for a screen wide enough for it (and print):
+// the columns below the grid, and each cell as wide as the window has it.
+// Narrower screens stack the steps in reading order (style.css). The script
+// reads which of the two is in force from --layout.
 void write_layout(std::ostream& out) {
   const catalogue::Rect client = catalogue::client_rect();
   out << "/* The window's arrangement, from its layout table. */\n"
+      << ":root { --layout: narrow; }\n"
       << "@media (min-width: " << client.width + 20 << "px), print {\n"
-      << "  #Form1 { position: relative; width: " << client.width << "px; height: " << client.height << "px; }\n";
+      << "  :root { --layout: wide; }\n"
+      << "  .columns { grid-template-columns: repeat(" << columns_below(top_box()).size() << ", auto); }\n";
   for (const catalogue::Control& c : catalogue::controls()) {
-    if (c.kind == catalogue::ControlKind::Label && c.caption.empty()) continue;
-    out << "  #" << c.name << " { position: absolute; left: " << c.rect.left << "px; top: " << c.rect.top
-        << "px; width: " << c.rect.width << "px;";
-    if (c.kind != catalogue::ControlKind::Label) out << " height: " << c.rect.height << "px;";
-    out << " }\n";
+    if (c.kind == catalogue::ControlKind::Cell || c.kind == catalogue::ControlKind::Memo) {
+      out << "  #" << c.name << " { width: " << c.rect.width << "px; }\n";
+    }
   }
   out << "}\n";
 }
@@ -245,7 +424,12 @@ int main(int argc, char** argv) {
     std::ostringstream worksheet;
     write_menu(worksheet);
     write_worksheet(worksheet);
+    write_results_bar(worksheet);
     page.replace(at, kMark.size(), worksheet.str());
+    constexpr std::string_view kTitleMark = "<!-- title -->";
+    const std::size_t title_at = page.find(kTitleMark);
+    if (title_at == std::string::npos) throw std::runtime_error("the template has no title mark");
+    page.replace(title_at, kTitleMark.size(), escaped(catalogue::kFormCaption));
     write_file(argv[2], page);
     std::ostringstream layout;
     write_layout(layout);

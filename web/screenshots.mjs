@@ -1,5 +1,6 @@
 // Takes the page's screenshots for the README: the worked example typed key
-// by key on a desktop-width screen, on a phone, and in the dark scheme.
+// by key on a wide screen, on a phone (from the top, the results bar at the
+// bottom of the screen), and in the dark scheme.
 //
 //   node web/screenshots.mjs [OUTPUT_DIR]    (docs/ by default; the site
 //   must be built: scripts/bootstrap web --build-only)
@@ -14,8 +15,8 @@ const server = await serveSite();
 const chromium = await launch();
 try {
   for (const { name, viewport, colorScheme, fullPage } of [
-    { name: 'web-desktop.png', viewport: { width: 960, height: 720 }, colorScheme: 'light' },
-    { name: 'web-dark.png', viewport: { width: 960, height: 720 }, colorScheme: 'dark' },
+    { name: 'web-desktop.png', viewport: { width: 1280, height: 680 }, colorScheme: 'light' },
+    { name: 'web-dark.png', viewport: { width: 1280, height: 680 }, colorScheme: 'dark' },
     { name: 'web-phone.png', viewport: { width: 390, height: 844 }, colorScheme: 'light' },
   ]) {
     const { page, context } = await openPage(chromium.browser, `${server.origin}/`, { viewport, colorScheme });

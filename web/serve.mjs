@@ -1,5 +1,7 @@
 // Serves the built site, read-only, on the loopback address: what
 // `scripts/bootstrap web` runs, and what the browser tests load the page from.
+// A file made at build time in brotli (FILE.br) or gzip (FILE.gz) is sent
+// so to a browser that takes it, with its Content-Encoding.
 //
 //   node web/serve.mjs SITE_DIR [PORT]     (port 8080 by default; 0: any free one)
 import { createServer } from 'node:http';
@@ -9,8 +11,19 @@ import { pathToFileURL } from 'node:url';
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.png': 'image/png',
+  '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml',
 };
+
+// The encodings the browser accepts, of those the site is stored in, best first.
+function encodingsFor(request) {
+  const accepted = new Map();
+  for (const part of String(request.headers['accept-encoding'] ?? '').split(',')) {
+    const [name, ...parameters] = part.trim().toLowerCase().split(';');
+    const q = parameters.map((p) => p.trim()).find((p) => p.startsWith('q='));
+    accepted.set(name, q ? Number(q.slice(2)) : 1);
+  }
+  return [['br', '.br'], ['gzip', '.gz']].filter(([name]) => (accepted.get(name) ?? accepted.get('*') ?? 0) > 0);
+}
 
 // Resolves to { origin, close } once the server listens on 127.0.0.1:port.
 export async function serveSite(siteDir, port = 0) {
@@ -32,13 +45,24 @@ export async function serveSite(siteDir, port = 0) {
       response.writeHead(404).end();
       return;
     }
-    try {
-      const body = await readFile(file);
-      response.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream', 'cache-control': 'no-cache' });
-      response.end(request.method === 'HEAD' ? undefined : body);
-    } catch {
-      response.writeHead(404).end();
+    const headers = { 'content-type': types[extname(file)] ?? 'application/octet-stream', 'cache-control': 'no-cache',
+      vary: 'accept-encoding' };
+    let body = null;
+    for (const [encoding, suffix] of encodingsFor(request)) {
+      body = await readFile(file + suffix).catch(() => null);
+      if (body) {
+        headers['content-encoding'] = encoding;
+        break;
+      }
     }
+    body ??= await readFile(file).catch(() => null);
+    if (!body) {
+      response.writeHead(404).end();
+      return;
+    }
+    headers['content-length'] = body.length;
+    response.writeHead(200, headers);
+    response.end(request.method === 'HEAD' ? undefined : body);
   });
   await new Promise((done, fail) => {
     server.once('error', fail);

@@ -1,5 +1,5 @@
 // Writes the page as one self-contained file: the site's index.html with its
-// stylesheets and scripts inlined, and the module embedded in its loader
+// stylesheets, icon and scripts inlined, and the module embedded in its loader
 // (emscripten's SINGLE_FILE build). It opens from disk with no server.
 //
 //   node single_file.mjs SITE_DIR SINGLE_FILE_LOADER OUTPUT
@@ -29,6 +29,9 @@ const fetchAhead = /<script>\n[^<]*window\.brackwoodWasm = [^<]*<\/script>\n/;
 if (!fetchAhead.test(page)) throw new Error('index.html does not fetch the module ahead');
 page = page.replace(fetchAhead, '');
 replaceOnce('<script defer src="brackwood.js"></script>', `<script>\n${scriptText(read(loader))}</script>`);
+const icon = readFileSync(join(site, 'favicon.svg')).toString('base64');
+replaceOnce('<link rel="icon" href="favicon.svg" type="image/svg+xml">',
+  `<link rel="icon" href="data:image/svg+xml;base64,${icon}" type="image/svg+xml">`);
 replaceOnce('<script type="module" src="app.js"></script>',
   `<script type="module">\n${scriptText(read(join(site, 'app.js')))}</script>`);
 writeFileSync(output, page);

@@ -34,6 +34,11 @@ struct Cell {
 // The record of cell `number` (1..71); std::out_of_range for any other.
 const Cell& cell(int number);
 
+// What a screen reader is told of the memo, and what follows a two-way
+// cell's description while the program's text stands in it.
+inline constexpr const char* kMemoAccessibleName = "User's notes";
+inline constexpr const char* kComputedDescriptionSuffix = ", computed";
+
 // The 71 cell numbers in the window's Tab order (Edit3 first).
 const std::vector<int>& tab_order_cells();
 

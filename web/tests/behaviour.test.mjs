@@ -1,4 +1,4 @@
-// The page as a person uses it: Tab, failure dialogs, the menus by keyboard,
+// The page as a person uses it: Tab, failures beside the cell, the menus by keyboard,
 // regional settings from the browser's language, links, the single file,
 // no request beyond the page's own files, and a phone's screen.
 import { describe, it } from 'node:test';
@@ -21,7 +21,7 @@ async function typeInto(page, cell, text) {
 }
 
 const focusedId = (page) => page.evaluate(() => document.activeElement?.id ?? '');
-const openDialogText = (page) => page.locator('dialog[open] p').textContent();
+const failuresShown = (page) => page.locator('#failures li').allTextContents();
 
 describe('keyboard', () => {
   it('Tab walks the window\'s order from the first cell, the button and memo in their places', async () => {
@@ -40,25 +40,52 @@ describe('keyboard', () => {
     await context.close();
   });
 
-  it('shows each failure of one edit in turn, OK first, and gives the focus back to the cell', async () => {
+  it('shows an edit\'s failures in order under the cell and in #failures, until the next edit', async () => {
     const script = 'set Edit3 50\nset Edit5 abc\nset Edit2 x\nset Edit10 y\n';
     const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
-    for (const [cell, text] of [['Edit3', '50'], ['Edit5', 'abc'], ['Edit2', 'x'], ['Edit10', 'y']]) {
-      await page.fill(`#${cell}`, text);  // one edit of the whole text
-      while (await page.locator('dialog[open]').count()) await page.keyboard.press('Enter');
-    }
+    for (const [cell, text] of [['Edit3', '50'], ['Edit5', 'abc'], ['Edit2', 'x'], ['Edit10', 'y']]) await page.fill(`#${cell}`, text);
     const expected = replay(`${script}set Edit1 4\n`).reports.slice(3);
     assert.ok(expected.length >= 2);
     await typeInto(page, 'Edit1', '4');
-    for (const text of expected) {
-      assert.equal(await openDialogText(page), text);
-      assert.equal(await page.locator('dialog[open]').getAttribute('role'), 'alertdialog');
-      assert.equal(await focusedId(page), 'ReportOK');
-      assert.equal(await page.locator('dialog[open] button').first().textContent(), 'OK');
-      await page.keyboard.press('Enter');
-    }
-    assert.equal(await page.locator('dialog[open]').count(), 0);
+    assert.deepEqual(await failuresShown(page), expected);
+    assert.equal(await page.locator('#failures').getAttribute('role'), 'status');
+    const note = page.locator('.failure-note:not([hidden])');
+    assert.deepEqual(await note.locator('li').allTextContents(), expected);
+    assert.equal(await note.evaluate((n) => n.previousElementSibling.id), 'Edit1');
+    assert.match(await page.getAttribute('#Edit1', 'aria-describedby'), new RegExp(await note.getAttribute('id')));
+    // Below the cell, and the focus stays in it.
+    const [cellBox, noteBox] = [await page.locator('#Edit1').boundingBox(), await note.boundingBox()];
+    assert.ok(noteBox.y >= cellBox.y + cellBox.height && noteBox.y < cellBox.y + cellBox.height + 8, JSON.stringify([cellBox, noteBox]));
     assert.equal(await focusedId(page), 'Edit1');
+    // A click on the page beside it leaves the focus in the cell: the next keys arrive.
+    const step = await page.locator('#GroupBox1').boundingBox();
+    await page.mouse.click(step.x + step.width - 4, step.y + step.height - 4);
+    await page.keyboard.type('0');
+    assert.equal(await page.inputValue('#Edit1'), '40');
+    assert.deepEqual(await failuresShown(page), replay(`${script}set Edit1 4\nset Edit1 40\n`).reports.slice(3 + expected.length));
+    await page.fill('#Edit5', '1');
+    await page.fill('#Edit2', '1');
+    await page.fill('#Edit10', '1');
+    assert.deepEqual(await failuresShown(page), []);
+    assert.equal(await page.locator('.failure-note:not([hidden])').count(), 0);
+    assert.doesNotMatch(await page.getAttribute('#Edit1', 'aria-describedby'), /Failure/);
+    await context.close();
+  });
+
+  it('marks a cell aria-invalid while its text does not read as a number', async () => {
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    const invalid = () => page.getAttribute('#Edit66', 'aria-invalid');
+    for (const [text, expected] of [['1', null], ['12.', 'true'], ['12', null], ['1e', 'true'], ['', null], [' ', 'true']]) {
+      await page.fill('#Edit66', text);  // the loan period reads whole numbers only
+      assert.equal(await invalid(), expected, JSON.stringify(text));
+    }
+    await page.fill('#Edit3', '2.5e1');
+    assert.equal(await page.getAttribute('#Edit3', 'aria-invalid'), null);
+    await page.fill('#Edit3', '2.5.');
+    assert.equal(await page.getAttribute('#Edit3', 'aria-invalid'), 'true');
+    await page.click('#Main1');
+    await page.click('#reset1');
+    assert.equal(await page.locator('[aria-invalid]').count(), 0);
     await context.close();
   });
 
@@ -104,7 +131,7 @@ describe('keyboard', () => {
 
   it('has the 97 items of the menu tree with their captions, by the names of the menu table', async () => {
     const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
-    assert.equal(await page.locator('[role="menuitem"]').count(), 97);
+    assert.equal(await page.locator('[role="menuitem"]:not(.back)').count(), 97);
     assert.deepEqual(await page.locator('[role="menubar"] > li > [role="menuitem"]').allTextContents(),
       ['Main', 'Advice', 'Expenses', 'Profit', 'Due Diligence', 'about', 'Print']);
     for (const [id, caption] of [['reset1', 'reset'], ['locks1', 'drains'], ['Electicity1', 'Electicity'],
@@ -135,13 +162,45 @@ describe('regional settings from the browser\'s language', () => {
       // The other separator is not a number here.
       const other = separator === '.' ? ',' : '.';
       await page.fill('#Edit3', `1${other}`);
-      assert.equal(await openDialogText(page), `'1${other}' is not a valid floating point value.`);
+      assert.deepEqual(await failuresShown(page), [`'1${other}' is not a valid floating point value.`]);
       await context.close();
     });
   }
 });
 
 describe('links', () => {
+  it('opens a new address in the same tab, and Back returns to the sheet before', async () => {
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    await typeInto(page, 'Edit3', '50');
+    await typeInto(page, 'Edit1', '4');
+    await page.waitForFunction(() => location.hash === '#Edit3=50&Edit1=4');
+    await page.evaluate(() => { location.hash = 'Edit3=10&Edit1=2&Memo1=Elm+Row'; });
+    await page.waitForFunction(() => document.getElementById('Edit4').value === '20');
+    assert.equal(await page.inputValue('#Memo1'), 'Elm Row');
+    // The next keystroke writes the new sheet, not the old one.
+    await typeInto(page, 'Edit1', '0');
+    await page.waitForFunction(() => location.hash === '#Edit3=10&Edit1=20&Memo1=Elm+Row');
+    await page.goBack();
+    await page.waitForFunction(() => document.getElementById('Edit4').value === '200');
+    assert.equal(await page.inputValue('#Memo1'), '');
+    assert.equal(page.url(), `${session.server.origin}/#Edit3=50&Edit1=4`);
+    await context.close();
+  });
+
+  it('keeps the memo in the link; its default text is only a hint', async () => {
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    assert.equal(await page.inputValue('#Memo1'), '');
+    assert.equal(await page.getAttribute('#Memo1', 'placeholder'), "User's Notes - Estate name, Owner's particulars etc....");
+    const note = 'Oak Street 4 & 6\nowner: A. Smith, 50% #2';
+    await page.click('#Memo1');
+    await page.keyboard.type(note);
+    await page.waitForFunction(() => location.hash.startsWith('#Memo1='));
+    const other = await openPage(session.chromium.browser, page.url());
+    assert.equal(await other.page.inputValue('#Memo1'), note);
+    await other.context.close();
+    await context.close();
+  });
+
   it('keeps the typed texts in the address, and the link gives the same sheet', async () => {
     const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
     for (const [cell, text] of TRACED) await typeInto(page, cell, text);
@@ -163,15 +222,15 @@ describe('links', () => {
     const page = await context.newPage();
     await page.goto(url);
     await page.waitForSelector('html[data-ready="true"]');
-    const shown = [];
-    while (await page.locator('dialog[open]').count()) {
-      shown.push(await openDialogText(page));
-      await page.keyboard.press('Enter');
-    }
-    // The same texts as edits, in Tab order, as worksheet-replay reports them.
-    const expected = replay('set Edit3 <img src=x onerror="window.hit=1">\nset Edit5 \uFFFD%A\nset Edit1 4\n').reports;
-    assert.ok(expected.includes('\'<img src=x onerror="window.hit=1">\' is not a valid floating point value.'));
-    assert.deepEqual(shown, expected);
+    // The same texts as edits, in Tab order, as worksheet-replay reports
+    // them; the last edit's failures stay shown.
+    const script = 'set Edit3 <img src=x onerror="window.hit=1">\nset Edit5 \uFFFD%A\n';
+    const before = replay(script).reports.length;
+    const last = replay(`${script}set Edit1 4\n`).reports.slice(before);
+    assert.ok(last.includes('\'<img src=x onerror="window.hit=1">\' is not a valid floating point value.'));
+    assert.deepEqual(await failuresShown(page), last);
+    assert.equal(await page.inputValue('#Edit3'), '<img src=x onerror="window.hit=1">');
+    assert.equal(await page.getAttribute('#Edit3', 'aria-invalid'), 'true');
     assert.equal(await page.evaluate(() => window.hit), undefined);
     assert.equal(await page.locator('img').count(), 0);
     assert.notEqual(await page.inputValue('#Edit4'), '999');  // a computed cell takes no text from a link
@@ -181,10 +240,17 @@ describe('links', () => {
 });
 
 describe('nothing leaves the machine', () => {
-  it('requests only the site\'s own files while loading, typing and using menus and dialogs', async () => {
+  it('requests only the site\'s own files while loading, typing, failing and using menus', async () => {
     const context = await session.chromium.browser.newContext();
     const requests = [];
+    const transferred = new Map();
     context.on('request', (request) => requests.push(request.url()));
+    context.on('requestfinished', async (request) => {
+      const response = await request.response();
+      const { responseBodySize, responseHeadersSize } = await request.sizes();
+      transferred.set(new URL(request.url()).pathname,
+        { encoding: response.headers()['content-encoding'], bytes: responseBodySize + responseHeadersSize });
+    });
     const page = await context.newPage();
     await page.goto(`${session.server.origin}/`);
     await page.waitForSelector('html[data-ready="true"]');
@@ -194,12 +260,17 @@ describe('nothing leaves the machine', () => {
     await page.click('#Main1');
     await page.click('#reset1');
     await page.waitForTimeout(300);
-    const own = ['/', '/style.css', '/layout.css', '/brackwood.js', '/app.js', '/brackwood.wasm'];
+    const own = ['/', '/style.css', '/layout.css', '/brackwood.js', '/app.js', '/brackwood.wasm', '/favicon.svg'];
     for (const url of requests) {
       assert.ok(url.startsWith(`${session.server.origin}/`), url);
       assert.ok(own.includes(new URL(url).pathname), url);
     }
     assert.equal(new Set(requests.map((url) => new URL(url).pathname)).size, own.length);
+    // Sent compressed, and the whole site within 80 kB as transferred.
+    assert.equal(transferred.size, own.length);
+    for (const [path, { encoding }] of transferred) assert.ok(['br', 'gzip'].includes(encoding), `${path}: ${encoding}`);
+    const total = [...transferred.values()].reduce((sum, { bytes }) => sum + bytes, 0);
+    assert.ok(total <= 80 * 1024, `${total} bytes transferred`);
     // Fetched ahead while the page is parsed, and that fetch is the one used.
     assert.equal(requests.filter((url) => new URL(url).pathname === '/brackwood.wasm').length, 1);
     await context.close();
@@ -217,7 +288,7 @@ describe('nothing leaves the machine', () => {
     assert.equal(await page.inputValue('#Edit67'), '4487');
     assert.equal(await page.inputValue('#Edit70'), '-8.64');
     await typeInto(page, 'Edit57', 'x');
-    assert.equal(await openDialogText(page), "'x' is not a valid floating point value.");
+    assert.deepEqual(await failuresShown(page), ["'x' is not a valid floating point value."]);
     assert.deepEqual(requests.filter((url) => !url.startsWith('data:')), [file]);
     await context.close();
   });
@@ -244,23 +315,104 @@ describe('a phone', () => {
 });
 
 describe('printing', () => {
-  it('gives one page with the steps, their figures, the memo and the date, without menus or dialogs', async () => {
+  it('gives one page with the steps, their figures, the memo and the date, without menus, failures or the results bar', async () => {
     const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
     for (const [cell, text] of TRACED) await page.fill(`#${cell}`, text);
-    await page.fill('#Edit57', 'x');  // leaves a dialog open
+    await page.fill('#Edit57', 'x');  // leaves a failure shown
     const pdf = await page.pdf({ preferCSSPageSize: true });
     assert.equal(pdf.toString('latin1').match(/\/Type\s*\/Page[^s]/g).length, 1);
     await page.emulateMedia({ media: 'print' });
     const shown = (selector) => page.locator(selector).evaluate((e) => getComputedStyle(e).display !== 'none');
     assert.equal(await shown('#MainMenu1'), false);
-    assert.equal(await shown('#Report'), false);
+    assert.equal(await shown('.failure-note'), false);
+    assert.equal(await shown('#Results'), false);
     for (const selector of ['#GroupBox1', '#GroupBox6', '#Edit67', '#Memo1', '#PrintDate']) assert.equal(await shown(selector), true, selector);
     assert.equal(await page.locator('#PrintDate').textContent(), new Intl.DateTimeFormat('en-US', { dateStyle: 'short' }).format(new Date()));
     await context.close();
   });
 });
 
+describe('reset', () => {
+  it('offers Undo in a toast that the keyboard reaches, and Back restores the sheet too', async () => {
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    for (const [cell, text] of TRACED) await typeInto(page, cell, text);
+    const typed = await fieldTexts(page);
+    const reset = async () => {
+      await page.keyboard.press('F10');
+      await page.keyboard.press('Enter');
+      await page.keyboard.press('Enter');
+      assert.deepEqual(await fieldTexts(page), Array(71).fill(''));
+    };
+    await reset();
+    assert.equal(await page.locator('#Toast [role="status"]').textContent(), 'The sheet is empty.');
+    // From the last field, Tab goes to Undo.
+    await page.focus('#Memo1');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Undo');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('Edit67').value === '4487');
+    assert.deepEqual(await fieldTexts(page), typed);
+    assert.equal(await page.locator('#Toast button').isVisible(), false);
+    await reset();
+    await page.goBack();
+    await page.waitForFunction(() => document.getElementById('Edit67').value === '4487');
+    assert.deepEqual(await fieldTexts(page), typed);
+    await context.close();
+  });
+
+  it('"exit" says where the user is that the tab stays open', async () => {
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`, { viewport: { width: 390, height: 700 } });
+    await page.locator('#Button1').scrollIntoViewIfNeeded();
+    await page.click('#Button1');
+    const toast = page.locator('#Toast');
+    await page.waitForFunction(() => document.querySelector('#Toast p').textContent !== '');
+    assert.equal(await toast.locator('p').textContent(), 'The browser keeps this tab open: close it to exit.');
+    const box = await toast.boundingBox();
+    assert.ok(box.y >= 0 && box.y + box.height <= 700 && box.x >= 0 && box.x + box.width <= 390, JSON.stringify(box));
+    await context.close();
+  });
+});
+
+describe('two-way cells and the results bar', () => {
+  it('show who wrote a two-way cell, and the results as the cells\' own texts', async () => {
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    for (const [cell, text] of TRACED) await typeInto(page, cell, text);
+    const description = (id) => page.evaluate((cell) => document.getElementById(cell).getAttribute('aria-describedby')
+      .split(' ').map((ref) => document.getElementById(ref).textContent).join(' '), id);
+    assert.equal(await page.getAttribute('#Edit67', 'class'), 'cell computed');
+    assert.equal(await description('Edit67'), 'Step 5: Loan Payment, computed');
+    for (const cell of ['Edit62', 'Edit67', 'Edit69', 'Edit70']) {
+      assert.equal(await page.textContent(`#Result${cell}`), await page.inputValue(`#${cell}`));
+    }
+    assert.equal(await page.textContent('#ResultEdit67'), '4487');
+    await typeInto(page, 'Edit67', '5');  // the user's text now
+    assert.equal(await page.getAttribute('#Edit67', 'class'), 'cell');
+    assert.equal(await description('Edit67'), 'Step 5: Loan Payment');
+    assert.equal(await page.textContent('#ResultEdit67'), '44875');
+    assert.equal(await page.getAttribute('#Edit3', 'class'), 'cell');  // an input cell stays one
+    await context.close();
+  });
+});
+
 describe('loading', () => {
+  it('says so when the module cannot load, and without JavaScript', async () => {
+    const context = await session.chromium.browser.newContext();
+    await context.route('**/brackwood.wasm', (route) => route.abort());
+    const page = await context.newPage();
+    await page.goto(`${session.server.origin}/`);
+    await page.waitForSelector('#LoadFailure:not([hidden])');
+    assert.match(await page.textContent('#LoadFailure'), /could not start.*Reload the page/s);
+    assert.equal(await page.getAttribute('#LoadFailure', 'role'), 'alert');
+    assert.equal(await page.locator('input.cell:disabled').count(), 71);
+    await context.close();
+    const off = await session.chromium.browser.newContext({ javaScriptEnabled: false });
+    const still = await off.newPage();
+    await still.goto(`${session.server.origin}/`);
+    assert.match(await still.locator('noscript').evaluate((e) => e.textContent), /needs JavaScript/);
+    assert.equal(await still.locator('noscript p').isVisible(), true);
+    await off.close();
+  });
+
   it('keeps the cells disabled until the module is ready', async () => {
     const context = await session.chromium.browser.newContext();
     let release;

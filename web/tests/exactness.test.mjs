@@ -1,12 +1,12 @@
 // The page computes what worksheet-replay computes: every field and every
-// failure dialog's text, in order, on the same script.
+// failure's text, in order, on the same script.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { browserSession, fieldTexts, openPage, repository } from './browser.mjs';
-import { playInPage, replay, resetPage } from './replay.mjs';
+import { playInPage, replay, resetPage, typeInPage } from './replay.mjs';
 import { generateScript, parseScript, random, scriptText } from './scripts.mjs';
 
 const session = browserSession();
@@ -21,8 +21,9 @@ async function compareScripts(page, scripts, separator) {
     const text = scriptText(commands, separator);
     const expected = replay(text);
     await resetPage(page);
-    const got = await playInPage(page, commands);
+    const { misplaced, ...got } = await playInPage(page, commands);
     assert.deepEqual(got, expected, `script ${index}:\n${text}`);
+    assert.deepEqual(misplaced, [], `script ${index}:\n${text}`);
   }
 }
 
@@ -65,6 +66,23 @@ describe('exactness against worksheet-replay', () => {
       await context.close();
     });
   }
+
+  it('types generated scripts with keyboard and mouse, a click on each failure\'s message', async () => {
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    const cells = await editableCells(page);
+    const next = random(3);
+    let failures = 0;
+    for (let index = 0; index < 16; ++index) {
+      const commands = generateScript(next, cells, '.', 4 + Math.floor(next() * 12));
+      const text = scriptText(commands, '.');
+      const expected = replay(text);
+      await resetPage(page);
+      assert.deepEqual(await typeInPage(page, commands), expected, `script ${index}:\n${text}`);
+      failures += expected.reports.length;
+    }
+    assert.ok(failures >= 10, `the scripts meet ${failures} failures`);
+    await context.close();
+  });
 
   it('enters the generated properties of scripts/gen-properties in Tab order', async () => {
     const csv = execFileSync(join(repository, 'scripts/gen-properties'), ['40', '7'], { encoding: 'utf8' });

@@ -1,0 +1,92 @@
+// The link: the texts the user typed (in the window's Tab order) and the
+// memo, kept in the address's fragment, so that the address opens the same
+// sheet. A new address in the same tab opens its sheet, and the one before
+// stays in the history (Back returns to it).
+//
+// Only cells the user may type in are read from a fragment, each at most
+// once; anything else is ignored, and the texts only ever become texts of
+// cells and the memo.
+
+// cells: the <input>s in the window's Tab order; memo: the <textarea>;
+// open(entries, memoText, fresh): makes the sheet of a fragment, where
+// entries are [input, text] pairs in Tab order; fresh when the sheet has
+// not been touched yet (at start-up).
+export function sheetLink({ cells, memo, open }) {
+  const typed = new Set();  // the cells typed in since the sheet was opened or reset
+  let timer = 0;
+  let written = location.hash;
+
+  function fragment() {
+    const params = new URLSearchParams();
+    for (const input of cells) {
+      if (typed.has(input) && input.value !== '') params.append(input.id, input.value);
+    }
+    if (memo.value !== '') params.append(memo.id, memo.value);
+    const text = params.toString();
+    return text ? `#${text}` : '';
+  }
+
+  function write(how = 'replace') {
+    clearTimeout(timer);
+    timer = 0;
+    const hash = fragment();
+    if (how === 'push' && hash === written) return false;
+    written = hash;
+    history[how === 'push' ? 'pushState' : 'replaceState'](null, '', hash || location.pathname + location.search);
+    return true;
+  }
+
+  // Browsers throttle history updates, so a burst of edits (a paste, fast
+  // typing) updates the address once at its end.
+  function typedIn(input) {
+    if (input !== memo) typed.add(input);
+    clearTimeout(timer);
+    timer = setTimeout(write, 150);
+  }
+
+  function read(fresh) {
+    let params;
+    try {
+      params = new URLSearchParams(location.hash.slice(1));
+    } catch {
+      params = new URLSearchParams();
+    }
+    const entries = [];
+    for (const input of cells) {
+      const text = params.get(input.id);
+      if (input.readOnly || text === null) continue;
+      typed.add(input);
+      entries.push([input, text]);
+    }
+    open(entries, params.get(memo.id) ?? '', fresh);
+  }
+
+  function openFromAddress(fresh = false) {
+    clearTimeout(timer);
+    timer = 0;
+    written = location.hash;
+    typed.clear();
+    read(fresh);
+  }
+
+  addEventListener('hashchange', () => {
+    if (location.hash !== written) openFromAddress();
+  });
+  addEventListener('pagehide', () => {
+    if (timer) write();
+  });
+
+  return {
+    // Opens the address's sheet at start-up.
+    open: () => openFromAddress(true),
+    typedIn,
+    // Keeps the sheet as it stands in the current history entry, then gives
+    // the emptied sheet an entry of its own (Back returns to the old one):
+    // true when there is an old one to return to.
+    keepBeforeReset: () => write(),
+    afterReset: () => {
+      typed.clear();
+      return write('push');
+    },
+  };
+}
