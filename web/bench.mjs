@@ -139,10 +139,10 @@ try {
   // The hold-and-sell part: a 30-year loan held 40 years. Each round types
   // 4 into the emptied Edit1 (the emptying not timed) and waits for the
   // what-if, which follows in a task of its own.
-  const holdRounds = async (url) => {
+  const holdRounds = async (url, withPart) => {
     await page.goto(url);
     await page.waitForSelector('html[data-ready="true"]');
-    return page.evaluate(async () => {
+    return page.evaluate(async (withPart) => {
       const set = (id, text) => {
         const input = document.getElementById(id);
         input.value = text;
@@ -151,33 +151,42 @@ try {
       for (const [id, text] of [['Edit3', '50'], ['Edit5', '1000'], ['Edit2', '5'], ['Edit10', '100'], ['Edit61', '8'],
         ['Edit64', '100000'], ['Edit65', '10'], ['Edit66', '360'], ['hold_years', '40']]) set(id, text);
       const tick = () => new Promise((resolve) => setTimeout(resolve));
-      const part = [];
-      const whole = [];
+      const times = { sheet: [], part: [], whole: [] };
       for (let i = 0; i < 300; ++i) {
         set('Edit1', '');
         await tick();
+        await tick();
         const start = performance.now();
         set('Edit1', '4');
-        part.push(performance.now() - start);
+        times.sheet.push(performance.now() - start);
         await tick();
-        const drawn = performance.getEntriesByName('brackwood-what-if').at(-1);
-        whole.push(drawn && drawn.startTime > start ? drawn.startTime - start : performance.now() - start);
+        await tick();
+        if (!withPart) continue;
+        const since = (mark) => {
+          const entry = performance.getEntriesByName(mark).at(-1);
+          if (!entry || entry.startTime < start) throw new Error(`no ${mark} after the keystroke`);
+          return entry.startTime - start;
+        };
+        times.part.push(since('brackwood-hold'));
+        times.whole.push(since('brackwood-what-if'));
       }
       if (document.getElementById('Edit67').value !== '4080') throw new Error('the hold trace went wrong');
-      return { part, whole };
-    });
+      return times;
+    }, withPart);
   };
   const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.floor(values.length * p)];
-  const hold = { plain: [], part: [], whole: [] };
+  const hold = { plain: [], sheet: [], part: [], whole: [] };
   for (let round = 0; round < 4; ++round) {
-    const plain = await holdRounds(`${server.origin}/plain/`);
-    hold.plain.push(...plain.part);
-    const shown = await holdRounds(`${server.origin}/`);
+    hold.plain.push(...(await holdRounds(`${server.origin}/plain/`, false)).sheet);
+    const shown = await holdRounds(`${server.origin}/`, true);
+    hold.sheet.push(...shown.sheet);
     hold.part.push(...shown.part);
     hold.whole.push(...shown.whole);
   }
   const ms = (values) => `median ${fixed(median(values))} ms, p95 ${fixed(percentile(values, 0.95))} ms`;
-  console.log(`hold: the plain keystroke (30-year loan) ${ms(hold.plain)}; with the part's analysis, table and year chart ${ms(hold.part)}; on to the what-if drawn ${ms(hold.whole)} (${hold.whole.length} keystrokes each)`);
+  console.log(`hold (30-year loan, 40-year hold, ${hold.whole.length} keystrokes each): the plain keystroke ${ms(hold.plain)};` +
+    ` with the part, the worksheet's fields ${ms(hold.sheet)}, the part's analysis, table and year chart ${ms(hold.part)},` +
+    ` the what-if drawn ${ms(hold.whole)}`);
   await context.close();
 } finally {
   await chromium.close();

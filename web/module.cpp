@@ -51,6 +51,7 @@ struct Page {
   std::vector<std::pair<int, std::string>> edits;
   analysis::Inputs inputs;
   std::string analysis_json;
+  std::vector<analysis::Month> schedule;  // the last analysis' months
 
   Page() {
     application.sheet().set_observer([this](int cell, const std::string&) { note_changed(cell); });
@@ -78,6 +79,13 @@ Page& page() {
 void append_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
+  bool plain = true;
+  for (char ch : text) plain = plain && ch != '"' && ch != '\\' && static_cast<unsigned char>(ch) >= 0x20;
+  if (plain) {
+    out += text;
+    out.push_back('"');
+    return;
+  }
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     if (c == '"' || c == '\\') {
@@ -336,18 +344,19 @@ EMSCRIPTEN_KEEPALIVE void bw_set_input(int index, const char* text) {
 
 // The analysis of the sheet and the inputs as one JSON object, valid until
 // the next call: {"analysis": (as worksheet-batch writes it),
-// "messages": [one per input, "" when it reads], "schedule": [[month,
-// payment, interest, principal, balance], ...], "scheduleYears": [[year,
-// paid, interest, principal, balance], ...]}.
+// "messages": [one per input, "" when it reads], "scheduleYears": [[year,
+// paid, interest, principal, balance], ...]}; each year's months come from
+// bw_schedule_year.
 EMSCRIPTEN_KEEPALIVE const char* bw_analysis() {
   Page& p = page();
   analysis::Options options;
   options.schedule = true;
   const engine::Sheet& sheet = p.application.sheet();
-  const analysis::Result result = analysis::analyse(
+  analysis::Result result = analysis::analyse(
       [&sheet](int cell) -> std::string_view { return sheet.text(cell); }, p.inputs, p.separator, options);
   std::string& out = p.analysis_json;
   out.clear();
+  out.reserve(16384);
   out += "{\"analysis\":";
   analysis::append_json(out, result);
   out += ",\"messages\":[";
@@ -355,10 +364,24 @@ EMSCRIPTEN_KEEPALIVE const char* bw_analysis() {
     if (k != 0) out.push_back(',');
     append_string(out, result.input_messages[k]);
   }
-  out += "],\"schedule\":[";
-  for (std::size_t k = 0; k < result.schedule.size(); ++k) {
-    const analysis::Month& m = result.schedule[k];
-    if (k != 0) out.push_back(',');
+  out += "],\"scheduleYears\":[";
+  append_schedule_years(out, result.schedule);
+  out += "]}";
+  p.schedule = std::move(result.schedule);
+  return out.c_str();
+}
+
+// The months of the last analysis' schedule in its year `year` (months
+// 12 year - 11 to 12 year) as a JSON array, valid until the next call:
+// [[month, payment, interest, principal, balance], ...].
+EMSCRIPTEN_KEEPALIVE const char* bw_schedule_year(int year) {
+  Page& p = page();
+  std::string& out = p.analysis_json;
+  out = "[";
+  const long long first = (static_cast<long long>(year) - 1) * 12;
+  for (long long k = std::max(0LL, first); k < first + 12 && k < static_cast<long long>(p.schedule.size()); ++k) {
+    const analysis::Month& m = p.schedule[static_cast<std::size_t>(k)];
+    if (out.size() > 1) out.push_back(',');
     out += "[" + std::to_string(m.month);
     for (const std::string* figure : {&m.payment, &m.interest, &m.principal, &m.balance}) {
       out.push_back(',');
@@ -366,9 +389,7 @@ EMSCRIPTEN_KEEPALIVE const char* bw_analysis() {
     }
     out.push_back(']');
   }
-  out += "],\"scheduleYears\":[";
-  append_schedule_years(out, result.schedule);
-  out += "]}";
+  out += "]";
   return out.c_str();
 }
 

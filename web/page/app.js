@@ -35,7 +35,7 @@ const dateText = (date) => new Intl.DateTimeFormat(locale, { dateStyle: 'short' 
 const failures = failureList(document.getElementById('failures'));
 const view = sheetView(cells, document.getElementById('Results'));
 const notice = toast(document.getElementById('Toast'));
-const hold = holdView(document.getElementById('Hold'));
+const hold = holdView(document.getElementById('Hold'), (year) => sheet.scheduleYear(year));
 const holdIndex = new Map(hold.inputs.map((input, k) => [input, k]));
 const chart = yearChart(document.querySelector('#hold-chart .plot'), 'HoldChartTitle', 'HoldChartText');
 const whatIf = whatIfChart(document.querySelector('#whatif-chart .plot'), 'WhatIfTitle', document.getElementById('whatif-table'));
@@ -47,23 +47,31 @@ document.addEventListener('focusin', (event) => {
   if (event.target.matches?.('input.cell, textarea, #Form1 button')) lastField = event.target;
 });
 
-// The hold-and-sell part, from the sheet and its inputs as they stand. The
-// what-if runs the whole worksheet again for each bar, many times the work
-// of the rest: it follows in a task of its own, so that a burst of typing
-// is not held up, and only the last edit's is drawn.
-let whatIfTimer = 0;
+// The hold-and-sell part, from the sheet and its inputs as they stand. It
+// follows the edit in a task of its own, so that the worksheet's fields
+// are shown first; the what-if, which runs the whole worksheet again for
+// each bar, follows in another. A newer edit replaces both before they run.
+const holdPart = document.getElementById('Hold');
 const whatIfFigure = document.getElementById('whatif-chart');
+let holdTimer = 0;
+let whatIfTimer = 0;
 function analyse() {
-  const data = sheet.analysis();
-  hold.show(data, sheet.text);
-  pricePaid.placeholder = sheet.text(PURCHASE_PRICE);
-  chart.draw(data.analysis.years);
+  clearTimeout(holdTimer);
   clearTimeout(whatIfTimer);
+  holdPart.setAttribute('aria-busy', 'true');
   whatIfFigure.setAttribute('aria-busy', 'true');
-  whatIfTimer = setTimeout(() => {
-    whatIf.draw(sheet.whatIf(), data.analysis.irr);
-    whatIfFigure.removeAttribute('aria-busy');
-    performance.mark('brackwood-what-if');
+  holdTimer = setTimeout(() => {
+    const data = sheet.analysis();
+    hold.show(data, sheet.text);
+    pricePaid.placeholder = sheet.text(PURCHASE_PRICE);
+    chart.draw(data.analysis.years);
+    holdPart.removeAttribute('aria-busy');
+    performance.mark('brackwood-hold');
+    whatIfTimer = setTimeout(() => {
+      whatIf.draw(sheet.whatIf(), data.analysis.irr);
+      whatIfFigure.removeAttribute('aria-busy');
+      performance.mark('brackwood-what-if');
+    });
   });
 }
 

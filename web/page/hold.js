@@ -5,8 +5,9 @@
 
 const dash = '–';  // shown where a figure is not defined (null)
 
-// section: the part (#Hold) that the generator wrote.
-export function holdView(section) {
+// section: the part (#Hold) that the generator wrote; monthsOf(year): the
+// months of the schedule's year, as bridge.js scheduleYear() gives them.
+export function holdView(section, monthsOf) {
   const inputs = [...section.querySelectorAll('.hold-input input')];
   const messages = inputs.map((input) => document.getElementById(`${input.id}-message`));
   const summary = [...section.querySelectorAll('#hold-summary [data-field]')];
@@ -15,7 +16,6 @@ export function holdView(section) {
   const body = section.querySelector('#hold-table tbody');
   const keys = [...section.querySelectorAll('#hold-table thead th')].map((th) => th.dataset.key);
   const scheduleBox = section.querySelector('#hold-schedule');
-  let schedule = [];  // the months of the last analysis
 
   const setText = (element, text) => {
     if (element.textContent !== text) element.textContent = text;
@@ -70,8 +70,7 @@ export function holdView(section) {
 
   const monthHeads = ['Month', 'Payment', 'Interest', 'Principal', 'Balance'];
   function fillMonths(details) {
-    const year = Number(details.dataset.year);
-    const months = schedule.slice((year - 1) * 12, year * 12);
+    const months = monthsOf(Number(details.dataset.year));
     const table = document.createElement('table');
     table.className = 'months';
     const head = table.createTHead().insertRow();
@@ -97,8 +96,7 @@ export function holdView(section) {
 
   // The months are written when a year is opened, and again while it is
   // open; a closed year holds only its line.
-  function showSchedule(months, years) {
-    schedule = months;
+  function showSchedule(years) {
     const boxes = scheduleBox.children;
     while (boxes.length > years.length) boxes[boxes.length - 1].remove();
     years.forEach(([year, paid, interest, principal, balance], k) => {
@@ -126,7 +124,7 @@ export function holdView(section) {
     showSummary(data.analysis, textOf);
     showNotes(data.analysis.notes);
     showYears(data.analysis.years);
-    showSchedule(data.schedule, data.scheduleYears);
+    showSchedule(data.scheduleYears);
   }
 
   return { inputs, show };

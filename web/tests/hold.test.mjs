@@ -9,7 +9,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
-import { browserSession, openPage, replayProgram } from './browser.mjs';
+import { browserSession, openPage, replayProgram, repository } from './browser.mjs';
 
 const session = browserSession();
 const batchProgram = join(dirname(replayProgram), 'worksheet-batch');
@@ -154,12 +154,32 @@ describe('hold and sell', () => {
     const first = await shown(page);
     const link = page.url();
     const other = await openPage(session.chromium.browser, link);
+    await whatIfDrawn(other.page);
     for (const name of HOLD) assert.equal(await other.page.inputValue(`#${name}`), DEALS[2].hold[name] ?? '', name);
     assert.deepEqual(await shown(other.page), first);
     // A link without them empties them.
     await other.page.evaluate(() => { location.hash = 'Edit3=50'; });
     await other.page.waitForFunction(() => document.getElementById('hold_years').value === '');
     await other.context.close();
+    await context.close();
+  });
+
+  it('gives the figures of the README\'s worked example', async () => {
+    const readme = readFileSync(join(repository, 'README.md'), 'utf8');
+    const paragraph = readme.slice(readme.indexOf('The worked example with its loan over 30 years'));
+    const fragment = /`(#Edit3=[^`]+)`/.exec(paragraph)[1];
+    const figure = (pattern) => new RegExp(pattern).exec(paragraph.replace(/\s+/g, ' '))[1];
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/${fragment}`);
+    await whatIfDrawn(page);
+    const got = await shown(page);
+    assert.equal(got.summary.payment, figure('a payment of ([0-9.]+) a month'));
+    assert.equal(await page.inputValue('#Edit67'), figure('"Payback / month", in whole units, is ([0-9]+)'));
+    assert.equal(got.summary.invested, figure('([0-9.]+) invested'));
+    assert.equal(got.years.at(-1).cash_flow, figure('year 10\'s cash flow ([0-9.]+)'));
+    assert.equal(got.years.at(-1).cash_to_receive, figure('cash to receive ([0-9.]+)'));
+    assert.equal(got.summary.irr, figure('an IRR of ([0-9.]+) %'));
+    assert.equal(got.summary.total_profit, figure('a total profit of ([0-9.]+)'));
+    assert.equal(got.summary.equity_multiple, figure('equity multiple of ([0-9.]+)'));
     await context.close();
   });
 
