@@ -35,7 +35,7 @@ try {
   const { page, context } = await openPage(chromium.browser,
     `${server.origin}/#${example.map(([cell, text]) => `${cell}=${cell === 'Edit66' ? '360' : text}`).join('&')}` +
     '&income_growth=2&expense_growth=2.5&value_growth=2&selling_costs=6&purchase_costs=8000',
-    { viewport: { width: 1180, height: 900 }, colorScheme: 'light' });
+    { viewport: { width: 1280, height: 900 }, colorScheme: 'light' });
   await page.waitForSelector('#whatif-chart:not([aria-busy])', { state: 'attached' });
   await page.locator('#Hold').screenshot({ path: join(out, 'web-hold.png') });
   console.log(join(out, 'web-hold.png'));
