@@ -9,11 +9,16 @@
 //              and, with BRACKWOOD_SITE_BEFORE set to an earlier build of
 //              the site, against that site's page, alternately
 //   size       everything the site transfers, as served (brotli), and gzipped
+//   hold       the same keystroke with the hold-and-sell part shown (a
+//              30-year loan, a 40-year hold): input event to the worksheet,
+//              the analysis, its table and the year chart updated, and on
+//              to the what-if drawn; against the plain keystroke, the same
+//              page with the part's update left out, taking turns
 //
 //   node web/bench.mjs NATIVE_KEYSTROKE_BENCH WASM_KEYSTROKE_BENCH.js
 //   (scripts/bench-web builds both and runs this)
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, copyFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, copyFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { brotliCompressSync, gzipSync } from 'node:zlib';
@@ -59,6 +64,16 @@ for (const file of readdirSync(site)) copyFileSync(join(site, file), join(copy, 
 const staticPage = readFileSync(join(site, 'index.html'), 'utf8').replace(/<script[^>]*>[^<]*<\/script>\n/g, '');
 writeFileSync(join(copy, 'static.html'), staticPage);
 writeFileSync(join(copy, 'static.html.br'), brotliCompressSync(staticPage));
+// The plain keystroke's page: the same page with the hold-and-sell part's
+// update left out (plain/).
+const plainFolder = join(copy, 'plain');
+mkdirSync(plainFolder);
+for (const file of readdirSync(site)) {
+  if (!file.startsWith('app.js')) copyFileSync(join(site, file), join(plainFolder, file));
+}
+const plainScript = readFileSync(join(site, 'app.js'), 'utf8').replace('function analyse() {', 'function analyse() {\n  return;');
+if (!plainScript.includes('  return;')) throw new Error('app.js has no analyse()');
+writeFileSync(join(plainFolder, 'app.js'), plainScript);
 const server = await serveSite(copy);
 const before = process.env.BRACKWOOD_SITE_BEFORE ? await serveSite(process.env.BRACKWOOD_SITE_BEFORE) : null;
 const chromium = await launch();
@@ -120,6 +135,58 @@ try {
   });
   const sorted = [...times].sort((a, b) => a - b);
   console.log(`keystroke: input event to every field updated, median ${fixed(median(times) * 1000, 0)} us, 90th percentile ${fixed(sorted[Math.floor(sorted.length * 0.9)] * 1000, 0)} us (${times.length} keystrokes)`);
+
+  // The hold-and-sell part: a 30-year loan held 40 years. Each round types
+  // 4 into the emptied Edit1 (the emptying not timed) and waits for the
+  // what-if, which follows in a task of its own.
+  const holdRounds = async (url, withPart) => {
+    await page.goto(url);
+    await page.waitForSelector('html[data-ready="true"]');
+    return page.evaluate(async (withPart) => {
+      const set = (id, text) => {
+        const input = document.getElementById(id);
+        input.value = text;
+        input.dispatchEvent(new InputEvent('input', { bubbles: true }));
+      };
+      for (const [id, text] of [['Edit3', '50'], ['Edit5', '1000'], ['Edit2', '5'], ['Edit10', '100'], ['Edit61', '8'],
+        ['Edit64', '100000'], ['Edit65', '10'], ['Edit66', '360'], ['hold_years', '40']]) set(id, text);
+      const tick = () => new Promise((resolve) => setTimeout(resolve));
+      const times = { sheet: [], part: [], whole: [] };
+      for (let i = 0; i < 300; ++i) {
+        set('Edit1', '');
+        await tick();
+        await tick();
+        const start = performance.now();
+        set('Edit1', '4');
+        times.sheet.push(performance.now() - start);
+        await tick();
+        await tick();
+        if (!withPart) continue;
+        const since = (mark) => {
+          const entry = performance.getEntriesByName(mark).at(-1);
+          if (!entry || entry.startTime < start) throw new Error(`no ${mark} after the keystroke`);
+          return entry.startTime - start;
+        };
+        times.part.push(since('brackwood-hold'));
+        times.whole.push(since('brackwood-what-if'));
+      }
+      if (document.getElementById('Edit67').value !== '4080') throw new Error('the hold trace went wrong');
+      return times;
+    }, withPart);
+  };
+  const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.floor(values.length * p)];
+  const hold = { plain: [], sheet: [], part: [], whole: [] };
+  for (let round = 0; round < 4; ++round) {
+    hold.plain.push(...(await holdRounds(`${server.origin}/plain/`, false)).sheet);
+    const shown = await holdRounds(`${server.origin}/`, true);
+    hold.sheet.push(...shown.sheet);
+    hold.part.push(...shown.part);
+    hold.whole.push(...shown.whole);
+  }
+  const ms = (values) => `median ${fixed(median(values))} ms, p95 ${fixed(percentile(values, 0.95))} ms`;
+  console.log(`hold (30-year loan, 40-year hold, ${hold.whole.length} keystrokes each): the plain keystroke ${ms(hold.plain)};` +
+    ` with the part, the worksheet's fields ${ms(hold.sheet)}, the part's analysis, table and year chart ${ms(hold.part)},` +
+    ` the what-if drawn ${ms(hold.whole)}`);
   await context.close();
 } finally {
   await chromium.close();

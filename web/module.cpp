@@ -7,16 +7,31 @@
 // reports are kept in order, with the cells whose texts changed, and the
 // page reads both afterwards: it writes the changed cells into their fields
 // and shows the reports beside the edited cell.
+//
+// The hold-and-sell analysis (analysis/analysis.h) of the current sheet and
+// the part's eight inputs comes from here too, as one JSON text; so does
+// the what-if: the hold's IRR with one typed thing changed, each from the
+// whole worksheet run again on a scratch sheet, the user's edits replayed
+// and the changed text typed last.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "analysis/analysis.h"
+#include "analysis/json.h"
 #include "calc/application.h"
 #include "calc/routines.h"
 #include "engine/cells.h"
 #include "engine/failure.h"
 #include "engine/number_text.h"
+#include "engine/sheet.h"
+#include "engine/xfloat.h"
 
 namespace {
 
@@ -31,6 +46,12 @@ struct Page {
   calc::Application application{collector};
   std::vector<int> changed;
   std::string separator = ".";
+  // The user's edits since the last reset, in order; a run of edits of one
+  // cell (keystrokes) is kept as its last text.
+  std::vector<std::pair<int, std::string>> edits;
+  analysis::Inputs inputs;
+  std::string analysis_json;
+  std::vector<analysis::Month> schedule;  // the last analysis' months
 
   Page() {
     application.sheet().set_observer([this](int cell, const std::string&) { note_changed(cell); });
@@ -55,6 +76,201 @@ Page& page() {
   return the_page;
 }
 
+void append_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  bool plain = true;
+  for (char ch : text) plain = plain && ch != '"' && ch != '\\' && static_cast<unsigned char>(ch) >= 0x20;
+  if (plain) {
+    out += text;
+    out.push_back('"');
+    return;
+  }
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(ch);
+    } else if (c < 0x20) {
+      out += "\\u00";
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    } else {
+      out.push_back(ch);
+    }
+  }
+  out.push_back('"');
+}
+
+// A figure the analysis wrote ("-1234.50") in cents.
+long long cents_of(const std::string& text) {
+  long long cents = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') cents = cents * 10 + (c - '0');
+  }
+  return !text.empty() && text[0] == '-' ? -cents : cents;
+}
+
+// Cents written as the analysis writes money.
+std::string money_text(long long cents) {
+  const unsigned long long magnitude = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents)
+                                                 : static_cast<unsigned long long>(cents);
+  std::string digits = std::to_string(magnitude / 100);
+  const unsigned long long rest = magnitude % 100;
+  digits += rest < 10 ? ".0" + std::to_string(rest) : "." + std::to_string(rest);
+  return (cents < 0 ? "-" : "") + digits;
+}
+
+// The schedule's years: [year, paid, interest, principal, balance at the
+// year's end] for each twelve months (the last year may be shorter). Every
+// payment is below 2 x 10^15 cents by the analysis' bound, so a year's
+// twelve sum in 64 bits.
+void append_schedule_years(std::string& out, const std::vector<analysis::Month>& schedule) {
+  for (std::size_t start = 0; start < schedule.size(); start += 12) {
+    long long paid = 0, interest = 0, principal = 0;
+    const std::size_t end = std::min(schedule.size(), start + 12);
+    for (std::size_t k = start; k < end; ++k) {
+      paid += cents_of(schedule[k].payment);
+      interest += cents_of(schedule[k].interest);
+      principal += cents_of(schedule[k].principal);
+    }
+    if (start != 0) out.push_back(',');
+    out += "[" + std::to_string(start / 12 + 1);
+    for (const std::string& figure : {money_text(paid), money_text(interest), money_text(principal),
+                                      schedule[end - 1].balance}) {
+      out.push_back(',');
+      append_string(out, figure);
+    }
+    out.push_back(']');
+  }
+}
+
+// --- what-if -----------------------------------------------------------------
+
+// One thing the user typed, changed both ways: cells (each typed one, by a
+// factor or by points) or one of the analysis inputs (by points).
+struct Change {
+  const char* label;
+  std::vector<int> cells;
+  int input = -1;           // index into kInputNames, or -1
+  int percent = 0;          // cells times (100 +- percent) / 100
+  int points = 0;           // or plus and minus this many points
+  const char* minus_text;
+  const char* plus_text;
+};
+
+const std::vector<Change>& changes() {
+  static const std::vector<Change> list = [] {
+    std::vector<int> rents, vacancies;
+    for (const calc::Row& row : calc::kRows) {
+      rents.push_back(row.unit_rent);
+      vacancies.push_back(row.vacancy);
+    }
+    const std::vector<int> expenses(calc::kExpenseCells.begin(), calc::kExpenseCells.end());
+    return std::vector<Change>{
+        {"Rent", rents, -1, 10, 0, "-10 %", "+10 %"},
+        {"Vacancy", vacancies, -1, 0, 5, "-5 points", "+5 points"},
+        {"Expenses", expenses, -1, 10, 0, "-10 %", "+10 %"},
+        {"Capitalization rate", {calc::kCapitalisationRate}, -1, 0, 1, "-1 point", "+1 point"},
+        {"Interest", {calc::kInterest}, -1, 0, 1, "-1 point", "+1 point"},
+        {"Income growth", {}, 1, 0, 1, "-1 point", "+1 point"},
+        {"Expense growth", {}, 2, 0, 1, "-1 point", "+1 point"},
+        {"Value growth", {}, 3, 0, 1, "-1 point", "+1 point"},
+    };
+  }();
+  return list;
+}
+
+// The text a changed figure is typed as, written as the worksheet writes
+// numbers; nothing when the text does not read.
+std::optional<std::string> changed_text(const std::string& text, const Change& change, int sign,
+                                        const std::string& separator) {
+  const std::optional<engine::ext> value = engine::parse_number(text.empty() ? "0" : text, separator);
+  if (!value) return std::nullopt;
+  engine::ext changed = change.percent != 0
+                            ? *value * engine::ext(static_cast<double>(100 + sign * change.percent)) / engine::ext(100.0)
+                            : *value + engine::ext(static_cast<double>(sign * change.points));
+  return engine::write_number(changed, separator);
+}
+
+struct Scratch {
+  Collector collector;
+  calc::Application application{collector};
+};
+
+Scratch& scratch() {
+  static Scratch the_scratch;
+  return the_scratch;
+}
+
+// The hold's IRR with `change` applied one way, or nothing when there is
+// nothing typed to change.
+std::optional<analysis::Figure> whatif_irr(const Change& change, int sign) {
+  Page& p = page();
+  analysis::Inputs inputs = p.inputs;
+  std::vector<std::pair<int, std::string>> typed;
+  if (change.input >= 0) {
+    // The sheet stays as it is: only the analysis runs again.
+    std::string& text = analysis::input(inputs, static_cast<std::size_t>(change.input));
+    const std::optional<std::string> changed = changed_text(text, change, sign, p.separator);
+    if (!changed) return std::nullopt;
+    text = *changed;
+    const engine::Sheet& sheet = p.application.sheet();
+    return analysis::analyse([&sheet](int cell) -> std::string_view { return sheet.text(cell); }, inputs,
+                             p.separator)
+        .irr;
+  }
+  {
+    for (int cell : change.cells) {
+      const std::string& text = p.application.sheet().text(cell);
+      bool was_typed = false;
+      for (const auto& edit : p.edits) was_typed = was_typed || edit.first == cell;
+      if (!was_typed || text.empty()) continue;
+      const std::optional<std::string> changed = changed_text(text, change, sign, p.separator);
+      if (changed) typed.emplace_back(cell, *changed);
+    }
+    if (typed.empty()) return std::nullopt;
+  }
+  Scratch& s = scratch();
+  s.application.set_decimal_separator(p.separator);
+  s.application.restore_start_state();
+  engine::Sheet& sheet = s.application.sheet();
+  for (const auto& [cell, text] : p.edits) sheet.user_edit(cell, text);
+  for (const auto& [cell, text] : typed) sheet.user_edit(cell, text);
+  s.collector.reports.clear();
+  return analysis::analyse([&sheet](int cell) -> std::string_view { return sheet.text(cell); }, inputs,
+                           p.separator)
+      .irr;
+}
+
+void append_whatif(std::string& out) {
+  bool first = true;
+  for (const Change& change : changes()) {
+    const std::optional<analysis::Figure> minus = whatif_irr(change, -1);
+    const std::optional<analysis::Figure> plus = whatif_irr(change, +1);
+    if (!minus && !plus) continue;
+    if (!first) out.push_back(',');
+    first = false;
+    out += "{\"label\":";
+    append_string(out, change.label);
+    for (const auto& [key, figure] : {std::pair{"minus", minus}, std::pair{"plus", plus}}) {
+      out += ",\"";
+      out += key;
+      out += "\":";
+      if (figure && *figure) {
+        append_string(out, **figure);
+      } else {
+        out += "null";
+      }
+    }
+    out += ",\"minusText\":";
+    append_string(out, change.minus_text);
+    out += ",\"plusText\":";
+    append_string(out, change.plus_text);
+    out.push_back('}');
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -62,15 +278,23 @@ extern "C" {
 // The user's edit of a cell: its whole new text (UTF-8). Returns 1 when the
 // cell took it, 0 when the cell is read-only or no cell.
 EMSCRIPTEN_KEEPALIVE int bw_edit(int cell, const char* text) {
-  page().begin();
+  Page& p = page();
+  p.begin();
   if (!engine::is_cell(cell)) return 0;
-  return page().application.sheet().user_edit(cell, text) ? 1 : 0;
+  if (!p.application.sheet().user_edit(cell, text)) return 0;
+  if (!p.edits.empty() && p.edits.back().first == cell) {
+    p.edits.back().second = text;
+  } else {
+    p.edits.emplace_back(cell, text);
+  }
+  return 1;
 }
 
 // The reset command.
 EMSCRIPTEN_KEEPALIVE void bw_reset() {
   page().begin();
   page().application.reset();
+  page().edits.clear();
 }
 
 // The regional decimal separator, one character (UTF-8).
@@ -110,6 +334,75 @@ EMSCRIPTEN_KEEPALIVE int bw_report_count() { return static_cast<int>(page().coll
 EMSCRIPTEN_KEEPALIVE const char* bw_report(int i) {
   const auto& reports = page().collector.reports;
   return i >= 0 && i < static_cast<int>(reports.size()) ? reports[static_cast<std::size_t>(i)].c_str() : "";
+}
+
+// The text of the analysis input `index` (kInputNames' order), as typed.
+EMSCRIPTEN_KEEPALIVE void bw_set_input(int index, const char* text) {
+  if (index < 0 || index >= static_cast<int>(analysis::kInputNames.size())) return;
+  analysis::input(page().inputs, static_cast<std::size_t>(index)) = text;
+}
+
+// The analysis of the sheet and the inputs as one JSON object, valid until
+// the next call: {"analysis": (as worksheet-batch writes it),
+// "messages": [one per input, "" when it reads], "scheduleYears": [[year,
+// paid, interest, principal, balance], ...]}; each year's months come from
+// bw_schedule_year.
+EMSCRIPTEN_KEEPALIVE const char* bw_analysis() {
+  Page& p = page();
+  analysis::Options options;
+  options.schedule = true;
+  const engine::Sheet& sheet = p.application.sheet();
+  analysis::Result result = analysis::analyse(
+      [&sheet](int cell) -> std::string_view { return sheet.text(cell); }, p.inputs, p.separator, options);
+  std::string& out = p.analysis_json;
+  out.clear();
+  out.reserve(16384);
+  out += "{\"analysis\":";
+  analysis::append_json(out, result);
+  out += ",\"messages\":[";
+  for (std::size_t k = 0; k < result.input_messages.size(); ++k) {
+    if (k != 0) out.push_back(',');
+    append_string(out, result.input_messages[k]);
+  }
+  out += "],\"scheduleYears\":[";
+  append_schedule_years(out, result.schedule);
+  out += "]}";
+  p.schedule = std::move(result.schedule);
+  return out.c_str();
+}
+
+// The months of the last analysis' schedule in its year `year` (months
+// 12 year - 11 to 12 year) as a JSON array, valid until the next call:
+// [[month, payment, interest, principal, balance], ...].
+EMSCRIPTEN_KEEPALIVE const char* bw_schedule_year(int year) {
+  Page& p = page();
+  std::string& out = p.analysis_json;
+  out = "[";
+  const long long first = (static_cast<long long>(year) - 1) * 12;
+  for (long long k = std::max(0LL, first); k < first + 12 && k < static_cast<long long>(p.schedule.size()); ++k) {
+    const analysis::Month& m = p.schedule[static_cast<std::size_t>(k)];
+    if (out.size() > 1) out.push_back(',');
+    out += "[" + std::to_string(m.month);
+    for (const std::string* figure : {&m.payment, &m.interest, &m.principal, &m.balance}) {
+      out.push_back(',');
+      append_string(out, *figure);
+    }
+    out.push_back(']');
+  }
+  out += "]";
+  return out.c_str();
+}
+
+// The what-if as a JSON array, valid until the next call: [{"label",
+// "minus", "plus", "minusText", "plusText"}, ...], one for each thing
+// typed that it changes; minus and plus are the hold's IRR with the change,
+// as the analysis writes it, or null.
+EMSCRIPTEN_KEEPALIVE const char* bw_whatif() {
+  std::string& out = page().analysis_json;
+  out = "[";
+  append_whatif(out);
+  out += "]";
+  return out.c_str();
 }
 
 }  // extern "C"

@@ -7,16 +7,24 @@
 //   brackwood-page TEMPLATE PAGE LAYOUT_CSS
 //
 // TEMPLATE is the page with "<!-- title -->" where the window's caption
-// goes and the line "<!-- worksheet -->" where the menu bar and the
-// worksheet go; PAGE is written with them in their places. Nothing in the
-// page is copied by hand from the window, and what the page's script needs
-// to know of a control it reads from the control's attributes:
+// goes, the line "<!-- worksheet -->" where the menu bar and the worksheet
+// go, and the line "<!-- hold -->" where the hold-and-sell part goes;
+// PAGE is written with them in their places. Nothing in the page is copied
+// by hand from the window, and what the page's script needs to know of a
+// control it reads from the control's attributes:
 //   data-cell     the cell's number; its id is the cell's name
 //   data-kind     "input", "result" or "two-way" (an input that the
 //                 calculations also write)
 //   data-command  on a menu item or button: "reset", "exit" or "printer-setup"
 //   data-shows    on a figure of the results bar: the id of the cell shown
+// and, below the worksheet, the "Hold and sell" part: its eight inputs (each
+// with its column name as id, its default as placeholder, and an element
+// "NAME-message" for its failure), its summary and year table (each figure
+// in an element whose data-field is the analysis' JSON key; data-cell-text
+// on a worksheet figure shown there), and the places for its notes, charts
+// and schedule.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -26,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "calc/routines.h"
 #include "engine/cells.h"
 #include "catalogue/cells.h"
@@ -395,6 +404,107 @@ void write_layout(std::ostream& out) {
   out << "}\n";
 }
 
+// --- the hold-and-sell part ---------------------------------------------------
+
+struct HoldInput {
+  std::string_view name;  // analysis::kInputNames
+  std::string_view label;
+  std::string_view placeholder;  // the default
+};
+
+// In kInputNames' order; the price paid's default is the worksheet's
+// Purchase Price, which the script writes as its placeholder.
+constexpr std::array<HoldInput, 8> kHoldInputs = {{
+    {"price_paid", "Price paid", ""},
+    {"income_growth", "Income growth % / year", "0"},
+    {"expense_growth", "Expense growth % / year", "0"},
+    {"value_growth", "Value growth % / year", "0"},
+    {"hold_years", "Hold, years (1 to 40)", "10"},
+    {"selling_costs", "Selling costs % of the sale price", "0"},
+    {"purchase_costs", "Purchase costs (closing, repairs)", "0"},
+    {"extra_principal", "Extra principal / month", "0"},
+}};
+
+struct Field {
+  std::string_view key;
+  std::string_view label;
+};
+
+constexpr std::array<Field, 15> kSummary = {{
+    {"hold_years", "Hold, years"},
+    {"invested", "Invested (deposit and purchase costs)"},
+    {"payment", "Loan payment / month (schedule, rounded up to the cent)"},
+    {"irr", "IRR over the hold, %"},
+    {"total_profit", "Total profit"},
+    {"equity_multiple", "Equity multiple"},
+    {"cash_to_receive", "Cash to receive at the sale"},
+    {"payoff_month", "Loan paid off in month"},
+    {"total_interest", "Total interest"},
+    {"interest_saved", "Interest saved by extra principal"},
+    {"cap_rate", "Cap rate at the price paid, %"},
+    {"debt_cover", "Debt cover (year 1)"},
+    {"loan_to_value", "Loan to value, %"},
+    {"break_even_occupancy", "Break-even occupancy, %"},
+    {"rent_multiplier", "Gross rent multiplier"},
+}};
+
+constexpr std::array<Field, 12> kYearColumns = {{
+    {"year", "Year"},
+    {"income", "Income"},
+    {"expenses", "Expenses"},
+    {"noi", "Net operating income"},
+    {"debt_service", "Debt service"},
+    {"cash_flow", "Cash flow"},
+    {"cash_on_cash", "Cash on cash %"},
+    {"balance", "Loan balance"},
+    {"value", "Value"},
+    {"equity", "Equity"},
+    {"cash_to_receive", "If sold: cash to receive"},
+    {"irr", "If sold: IRR %"},
+}};
+
+void write_hold(std::ostream& out) {
+  static_assert(kHoldInputs.size() == analysis::kInputNames.size());
+  for (std::size_t k = 0; k < kHoldInputs.size(); ++k) {
+    if (kHoldInputs[k].name != analysis::kInputNames[k]) throw std::logic_error("the hold inputs' order");
+  }
+  out << "<section id=\"Hold\" class=\"hold\" aria-labelledby=\"HoldTitle\">\n"
+      << "<h2 id=\"HoldTitle\">Hold and sell</h2>\n"
+      << "<p class=\"hold-lead\">The purchase held for some years and sold: the loan's schedule, each year's "
+         "figures, and the return over the hold. An empty field takes the default it shows.</p>\n"
+      << "<div class=\"hold-inputs\">\n";
+  for (const HoldInput& input : kHoldInputs) {
+    const std::string name(input.name);
+    out << "<div class=\"hold-input\"><label for=\"" << name << "\">" << escaped(input.label) << "</label>"
+        << "<input id=\"" << name << "\" type=\"text\" inputmode=\""
+        << (input.name == "hold_years" ? "numeric" : "decimal") << "\" autocomplete=\"off\" spellcheck=\"false\""
+        << " placeholder=\"" << escaped(input.placeholder) << "\" aria-describedby=\"" << name << "-message\" disabled>"
+        << "<span id=\"" << name << "-message\" class=\"input-message\"></span></div>\n";
+  }
+  out << "</div>\n<h3>Over the hold</h3>\n<dl id=\"hold-summary\" class=\"hold-summary\">\n";
+  out << "<div><dt>" << escaped(catalogue::cell(calc::kPaybackPerMonth).label)
+      << " (worksheet, whole units)</dt><dd data-cell-text=\"" << calc::kPaybackPerMonth << "\"></dd></div>\n";
+  for (const Field& field : kSummary) {
+    out << "<div><dt>" << escaped(field.label) << "</dt><dd data-field=\"" << field.key << "\"></dd></div>\n";
+  }
+  out << "</dl>\n<ul id=\"hold-notes\" class=\"hold-notes\" aria-label=\"Notes on the analysis\"></ul>\n"
+      << "<h3 id=\"HoldTableTitle\">Year by year</h3>\n<div class=\"table-frame\" tabindex=\"0\" "
+         "role=\"region\" aria-labelledby=\"HoldTableTitle\">\n<table id=\"hold-table\">\n<thead><tr>";
+  for (const Field& column : kYearColumns) {
+    out << "<th scope=\"col\" data-key=\"" << column.key << "\">" << escaped(column.label) << "</th>";
+  }
+  out << "</tr></thead>\n<tbody></tbody>\n</table>\n</div>\n"
+      << "<div class=\"hold-charts\">\n"
+      << "<figure id=\"hold-chart\" class=\"chart\"><figcaption id=\"HoldChartTitle\">Cash flow, loan balance and "
+         "equity by year</figcaption><div class=\"plot\"></div><p id=\"HoldChartText\" class=\"visually-hidden\">The "
+         "chart's figures are the columns Cash flow, Loan balance and Equity of the year table.</p></figure>\n"
+      << "<figure id=\"whatif-chart\" class=\"chart\"><figcaption id=\"WhatIfTitle\">What if: the IRR over the hold "
+         "with one thing changed</figcaption><div class=\"plot\"></div><div class=\"visually-hidden\">"
+         "<table id=\"whatif-table\"></table></div></figure>\n"
+      << "</div>\n<h3>The loan's schedule by year</h3>\n<div id=\"hold-schedule\" class=\"hold-schedule\"></div>\n"
+      << "</section>\n";
+}
+
 std::string read_file(const char* path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(std::string("cannot read ") + path);
@@ -426,6 +536,12 @@ int main(int argc, char** argv) {
     write_worksheet(worksheet);
     write_results_bar(worksheet);
     page.replace(at, kMark.size(), worksheet.str());
+    constexpr std::string_view kHoldMark = "<!-- hold -->\n";
+    const std::size_t hold_at = page.find(kHoldMark);
+    if (hold_at == std::string::npos) throw std::runtime_error("the template has no hold mark");
+    std::ostringstream hold;
+    write_hold(hold);
+    page.replace(hold_at, kHoldMark.size(), hold.str());
     constexpr std::string_view kTitleMark = "<!-- title -->";
     const std::size_t title_at = page.find(kTitleMark);
     if (title_at == std::string::npos) throw std::runtime_error("the template has no title mark");

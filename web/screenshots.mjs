@@ -1,6 +1,7 @@
 // Takes the page's screenshots for the README: the worked example typed key
 // by key on a wide screen, on a phone (from the top, the results bar at the
-// bottom of the screen), and in the dark scheme.
+// bottom of the screen), and in the dark scheme; and the hold-and-sell part
+// for the example with a 30-year loan held 10 years.
 //
 //   node web/screenshots.mjs [OUTPUT_DIR]    (docs/ by default; the site
 //   must be built: scripts/bootstrap web --build-only)
@@ -29,6 +30,16 @@ try {
     console.log(join(out, name));
     await context.close();
   }
+  // The hold-and-sell part: the example's loan over 30 years, growth, a
+  // selling cost and purchase costs.
+  const { page, context } = await openPage(chromium.browser,
+    `${server.origin}/#${example.map(([cell, text]) => `${cell}=${cell === 'Edit66' ? '360' : text}`).join('&')}` +
+    '&income_growth=2&expense_growth=2.5&value_growth=2&selling_costs=6&purchase_costs=8000',
+    { viewport: { width: 1280, height: 900 }, colorScheme: 'light' });
+  await page.waitForSelector('#whatif-chart:not([aria-busy])', { state: 'attached' });
+  await page.locator('#Hold').screenshot({ path: join(out, 'web-hold.png') });
+  console.log(join(out, 'web-hold.png'));
+  await context.close();
 } finally {
   await chromium.close();
   await server.close();

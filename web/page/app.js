@@ -4,7 +4,9 @@
 // from the window's catalogue (the cells' data-cell and data-kind, the
 // commands' data-command, the title).
 import { loadSheet } from './bridge.js';
+import { whatIfChart, yearChart } from './charts.js';
 import { failureList } from './failures.js';
+import { holdView } from './hold.js';
 import { sheetView } from './layout.js';
 import { sheetLink } from './link.js';
 import { menuBar } from './menubar.js';
@@ -15,6 +17,7 @@ const inputs = [...document.querySelectorAll('input[data-cell]')].sort((a, b) =>
 const cells = new Map(inputs.map((input) => [Number(input.dataset.cell), input]));
 const memo = document.querySelector('textarea');
 const caption = document.title;
+const PURCHASE_PRICE = Number(document.getElementById('Edit62').dataset.cell);
 
 // --- regional settings: the browser's language -----------------------------
 
@@ -32,6 +35,11 @@ const dateText = (date) => new Intl.DateTimeFormat(locale, { dateStyle: 'short' 
 const failures = failureList(document.getElementById('failures'));
 const view = sheetView(cells, document.getElementById('Results'));
 const notice = toast(document.getElementById('Toast'));
+const hold = holdView(document.getElementById('Hold'), (year) => sheet.scheduleYear(year));
+const holdIndex = new Map(hold.inputs.map((input, k) => [input, k]));
+const chart = yearChart(document.querySelector('#hold-chart .plot'), 'HoldChartTitle', 'HoldChartText');
+const whatIf = whatIfChart(document.querySelector('#whatif-chart .plot'), 'WhatIfTitle', document.getElementById('whatif-table'));
+const pricePaid = document.getElementById('price_paid');
 let sheet = null;
 let lastField = inputs[0];  // where the focus goes back to from the menus
 
@@ -39,7 +47,39 @@ document.addEventListener('focusin', (event) => {
   if (event.target.matches?.('input.cell, textarea, #Form1 button')) lastField = event.target;
 });
 
+// The hold-and-sell part, from the sheet and its inputs as they stand. It
+// follows the edit in a task of its own, so that the worksheet's fields
+// are shown first; the what-if, which runs the whole worksheet again for
+// each bar, follows in another. A newer edit replaces both before they run.
+const holdPart = document.getElementById('Hold');
+const whatIfFigure = document.getElementById('whatif-chart');
+let holdTimer = 0;
+let whatIfTimer = 0;
+function analyse() {
+  clearTimeout(holdTimer);
+  clearTimeout(whatIfTimer);
+  holdPart.setAttribute('aria-busy', 'true');
+  whatIfFigure.setAttribute('aria-busy', 'true');
+  holdTimer = setTimeout(() => {
+    const data = sheet.analysis();
+    hold.show(data, sheet.text);
+    pricePaid.placeholder = sheet.text(PURCHASE_PRICE);
+    chart.draw(data.analysis.years);
+    holdPart.removeAttribute('aria-busy');
+    performance.mark('brackwood-hold');
+    whatIfTimer = setTimeout(() => {
+      whatIf.draw(sheet.whatIf(), data.analysis.irr);
+      whatIfFigure.removeAttribute('aria-busy');
+      performance.mark('brackwood-what-if');
+    });
+  });
+}
+
 function edit(input, text) {
+  if (holdIndex.has(input)) {
+    sheet.setHoldInput(holdIndex.get(input), text);
+    return;
+  }
   const number = Number(input.dataset.cell);
   sheet.edit(number, text);
   view.show(sheet.changed(), sheet.text, number);
@@ -49,6 +89,7 @@ function edit(input, text) {
 
 const link = sheetLink({
   cells: inputs,
+  kept: hold.inputs,
   memo,
   open(entries, memoText, fresh) {
     failures.clear();
@@ -58,18 +99,26 @@ const link = sheetLink({
       view.show(sheet.changed(), sheet.text);
       for (const input of inputs) view.markReading(input, true);
     }
+    for (const input of hold.inputs) {
+      input.value = '';
+      edit(input, '');
+    }
     memo.value = memoText;
     for (const [input, text] of entries) {
       input.value = text;
       edit(input, text);
     }
+    analyse();
   },
 });
 
 function onInput(event) {
   notice.hide();
   const input = event.target;
-  if (input !== memo) edit(input, input.value);
+  if (input !== memo) {
+    edit(input, input.value);
+    analyse();
+  }
   link.typedIn(input);
 }
 
@@ -81,6 +130,7 @@ function reset() {
   view.show(sheet.changed(), sheet.text);
   failures.show(lastField, sheet.reports());  // the emptying reads cells on its way
   for (const input of inputs) view.markReading(input, true);
+  analyse();
   if (link.afterReset()) {
     notice.say('The sheet is empty.', { act: { label: 'Undo', run: () => history.back() }, seconds: 8 });
   }
@@ -117,7 +167,7 @@ document.getElementById('PrintDate').textContent = dateText(today);
 function started(loaded) {
   sheet = loaded;
   sheet.setDecimalSeparator(decimalSeparator());
-  for (const input of inputs) {
+  for (const input of [...inputs, ...hold.inputs]) {
     input.addEventListener('input', onInput);
     input.disabled = false;
   }

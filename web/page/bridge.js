@@ -44,5 +44,13 @@ function sheetOf(m) {
     // The cells that the last edit or reset changed, and what it reported.
     changed: () => Array.from({ length: m._bw_changed_count() }, (_, i) => m._bw_changed(i)),
     reports: () => Array.from({ length: m._bw_report_count() }, (_, i) => m.UTF8ToString(m._bw_report(i))),
+    // The hold-and-sell part: its input `index` (the order of the page's
+    // hold inputs), the analysis of the sheet with them, its schedule's
+    // months a year at a time, and the what-if (module.cpp, bw_analysis,
+    // bw_schedule_year and bw_whatif, say what they hold).
+    setHoldInput: (index, text) => withText(text, (p) => m._bw_set_input(index, p)),
+    analysis: () => JSON.parse(m.UTF8ToString(m._bw_analysis())),
+    whatIf: () => JSON.parse(m.UTF8ToString(m._bw_whatif())),
+    scheduleYear: (year) => JSON.parse(m.UTF8ToString(m._bw_schedule_year(year))),
   };
 }

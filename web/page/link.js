@@ -8,10 +8,12 @@
 // cells and the memo.
 
 // cells: the <input>s in the window's Tab order; memo: the <textarea>;
-// open(entries, memoText, fresh): makes the sheet of a fragment, where
-// entries are [input, text] pairs in Tab order; fresh when the sheet has
-// not been touched yet (at start-up).
-export function sheetLink({ cells, memo, open }) {
+// kept: the hold-and-sell part's <input>s, carried whenever they are not
+// empty (a reset of the sheet keeps them); open(entries, memoText, fresh):
+// makes the sheet of a fragment, where entries are [input, text] pairs in
+// Tab order, then the kept inputs'; fresh when the sheet has not been
+// touched yet (at start-up).
+export function sheetLink({ cells, kept = [], memo, open }) {
   const typed = new Set();  // the cells typed in since the sheet was opened or reset
   let timer = 0;
   let written = location.hash;
@@ -20,6 +22,9 @@ export function sheetLink({ cells, memo, open }) {
     const params = new URLSearchParams();
     for (const input of cells) {
       if (typed.has(input) && input.value !== '') params.append(input.id, input.value);
+    }
+    for (const input of kept) {
+      if (input.value !== '') params.append(input.id, input.value);
     }
     if (memo.value !== '') params.append(memo.id, memo.value);
     const text = params.toString();
@@ -39,7 +44,7 @@ export function sheetLink({ cells, memo, open }) {
   // Browsers throttle history updates, so a burst of edits (a paste, fast
   // typing) updates the address once at its end.
   function typedIn(input) {
-    if (input !== memo) typed.add(input);
+    if (input !== memo && !kept.includes(input)) typed.add(input);
     clearTimeout(timer);
     timer = setTimeout(write, 150);
   }
@@ -57,6 +62,10 @@ export function sheetLink({ cells, memo, open }) {
       if (input.readOnly || text === null) continue;
       typed.add(input);
       entries.push([input, text]);
+    }
+    for (const input of kept) {
+      const text = params.get(input.id);
+      if (text !== null) entries.push([input, text]);
     }
     open(entries, params.get(memo.id) ?? '', fresh);
   }

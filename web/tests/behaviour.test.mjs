@@ -3,6 +3,7 @@
 // no request beyond the page's own files, and a phone's screen.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -266,11 +267,11 @@ describe('nothing leaves the machine', () => {
       assert.ok(own.includes(new URL(url).pathname), url);
     }
     assert.equal(new Set(requests.map((url) => new URL(url).pathname)).size, own.length);
-    // Sent compressed, and the whole site within 80 kB as transferred.
+    // Sent compressed, and the whole site within 100 kB as transferred.
     assert.equal(transferred.size, own.length);
     for (const [path, { encoding }] of transferred) assert.ok(['br', 'gzip'].includes(encoding), `${path}: ${encoding}`);
     const total = [...transferred.values()].reduce((sum, { bytes }) => sum + bytes, 0);
-    assert.ok(total <= 80 * 1024, `${total} bytes transferred`);
+    assert.ok(total <= 100 * 1024, `${total} bytes transferred`);
     // Fetched ahead while the page is parsed, and that fetch is the one used.
     assert.equal(requests.filter((url) => new URL(url).pathname === '/brackwood.wasm').length, 1);
     await context.close();
@@ -315,12 +316,15 @@ describe('a phone', () => {
 });
 
 describe('printing', () => {
-  it('gives one page with the steps, their figures, the memo and the date, without menus, failures or the results bar', async () => {
+  it('gives the steps, their figures, the memo and the date on the first page, without menus, failures or the results bar', async () => {
     const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
     for (const [cell, text] of TRACED) await page.fill(`#${cell}`, text);
     await page.fill('#Edit57', 'x');  // leaves a failure shown
     const pdf = await page.pdf({ preferCSSPageSize: true });
-    assert.equal(pdf.toString('latin1').match(/\/Type\s*\/Page[^s]/g).length, 1);
+    // The hold-and-sell report follows on pages of its own (hold.test.mjs).
+    const first = execFileSync('pdftotext', ['-f', '1', '-l', '1', '-layout', '-', '-'], { input: pdf }).toString();
+    assert.match(first, /Nett Operating income/);
+    assert.doesNotMatch(first, /Hold and sell/);
     await page.emulateMedia({ media: 'print' });
     const shown = (selector) => page.locator(selector).evaluate((e) => getComputedStyle(e).display !== 'none');
     assert.equal(await shown('#MainMenu1'), false);
