@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <charconv>
+#include <cerrno>
 #include <cmath>
-#include <system_error>
+#include <cstdlib>
 
 #include "analysis/json.h"
 #include "catalogue/cells.h"
@@ -79,10 +79,13 @@ void append_json_figure(std::string& out, std::string_view text, std::string_vie
   }
   std::string number;
   json::append_number(number, text, decimal);
-  double value = 0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  // strtod, not from_chars: the WebAssembly build's library has no
+  // from_chars for double. The program keeps the C locale, so "." is read.
+  errno = 0;
+  char* end = nullptr;
+  const double value = std::strtod(number.c_str(), &end);
   const double size = std::fabs(value);
-  if (error == std::errc() && end == number.data() + number.size() && size >= DBL_MIN && size <= DBL_MAX) {
+  if (errno != ERANGE && end == number.c_str() + number.size() && size >= DBL_MIN && size <= DBL_MAX) {
     out += number;
   } else {
     json::append_string(out, text);
