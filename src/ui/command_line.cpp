@@ -141,9 +141,12 @@ DisplayProbe DisplayProbe::connecting() {
     for (int attempt = 0; attempt < 3; ++attempt) {
       if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
       XcbConnection* connection = connect(name.empty() ? nullptr : name.c_str(), nullptr);
-      const bool answers = has_error(connection) == 0;
-      disconnect(connection);  // also for a connection in error, as xcb asks
-      if (answers) return true;
+      // A connection that answers stays open for the run: an X server
+      // whose last client leaves resets itself (Xvfb as xvfb-run starts
+      // it), and Qt's own connection, made a moment later, would meet
+      // that reset and fail.
+      if (has_error(connection) == 0) return true;
+      disconnect(connection);  // a connection in error too, as xcb asks
     }
     return false;
   };
