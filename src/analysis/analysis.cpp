@@ -1,6 +1,7 @@
 // The hold-and-sell analysis; the rules are analysis.h's, in its order.
 #include "analysis/analysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -120,6 +121,17 @@ std::int64_t smallest_true(std::int64_t guess, Pred pred) {
 // The payment A = ceil(L i / (1 - (1 + i)^-n)), i = j6 / 1.2e9, in cents.
 i128 annuity_payment(i128 loan, i128 j6, int n) {
   if (j6 == 0) return checked(exact::div_ceil(loan, n));
+  // A first guess in floating point. Its relative error is below 3000
+  // units of the last place (n log1p(i) has |n log1p(i)| < 730, and each
+  // step is within an ulp or two); where even 10^-10 of it either way
+  // keeps the same ceiling, that ceiling is A. Otherwise the exact test
+  // decides, starting from the guess.
+  const double i = static_cast<double>(j6) / 1.2e9;
+  const double guess = static_cast<double>(loan) * i / -std::expm1(-static_cast<double>(n) * std::log1p(i));
+  if (std::isfinite(guess) && guess > 1 && guess < 0x1p52) {
+    const double low = std::ceil(guess * (1 - 1e-10)), high = std::ceil(guess * (1 + 1e-10));
+    if (low == high) return checked(static_cast<std::int64_t>(low));
+  }
   // 1 + i = a / b in lowest terms; A is the smallest integer with
   // A b |a^n - b^n| >= L |a - b| a^n.
   auto a = static_cast<std::int64_t>(kRateDenominator + j6);
@@ -133,13 +145,9 @@ i128 annuity_payment(i128 loan, i128 j6, int n) {
   const big::Nat den = diff.times(static_cast<std::uint64_t>(b));
   const std::int64_t step = a > b ? a - b : b - a;
   const big::Nat num = (an * big::Nat(static_cast<unsigned __int128>(loan))).times(static_cast<std::uint64_t>(step));
-  // A first guess in floating point; the exact test decides.
-  const long double i = static_cast<long double>(j6) / 1.2e9L;
-  const long double guess =
-      static_cast<long double>(loan) * i / -std::expm1(-static_cast<long double>(n) * std::log1p(i));
   constexpr std::int64_t kCap = std::int64_t{1} << 62;
   std::int64_t start = 1;
-  if (std::isfinite(guess) && guess > 1 && guess < 1e18L) start = static_cast<std::int64_t>(std::ceil(guess));
+  if (std::isfinite(guess) && guess > 1 && guess < 1e18) start = static_cast<std::int64_t>(std::ceil(guess));
   const std::int64_t payment = smallest_true(start, [&](std::int64_t x) {
     if (x <= 0) return false;
     if (x >= kCap) return true;
@@ -568,7 +576,7 @@ Result analyse_or_throw(const CellTexts& cells, const Inputs& inputs, std::strin
   const Ratio expense_factor = lowest(kGrowthDenominator + in.expense_growth, kGrowthDenominator);
   const Ratio value_factor = lowest(kGrowthDenominator + in.value_growth, kGrowthDenominator);
   const Ratio selling = lowest(in.selling, kGrowthDenominator);
-  result.years.reserve(static_cast<std::size_t>(hold));
+  if (!options.hold_only) result.years.reserve(static_cast<std::size_t>(hold));
   cash_flows.reserve(static_cast<std::size_t>(hold));
   for (int t = 1; projection && t <= hold; ++t) {
     Year y;
@@ -602,6 +610,8 @@ Result analyse_or_throw(const CellTexts& cells, const Inputs& inputs, std::strin
     if (cash_flow) sum_cash_flow += *cash_flow;
     last_sale = sale;
 
+    // The hold's figures alone: only its IRR is left to find.
+    if (options.hold_only && t < hold) continue;
     y.income = money_figure(income);
     y.expenses = money_figure(expense);
     y.noi = money_figure(noi);
@@ -631,12 +641,12 @@ Result analyse_or_throw(const CellTexts& cells, const Inputs& inputs, std::strin
         a.notes.push_back("Year " + std::to_string(t) + ": the IRR lies above 1000.00 %.");
       }
     }
-    result.years.push_back(std::move(y));
+    if (t == hold) result.irr = y.irr;
+    if (!options.hold_only) result.years.push_back(std::move(y));
   }
 
   // For the hold.
-  if (!result.years.empty()) {
-    result.irr = result.years.back().irr;
+  if (projection && hold >= 1) {
     const auto returned = cash_flows_known ? both<i128>(sum_cash_flow, last_sale, add) : std::nullopt;
     result.total_profit = money_figure(both<i128>(returned, invested, sub));
     if (returned && invested_positive) result.equity_multiple = fixed_text(div_round(*returned * 100, *invested), 2);
@@ -654,7 +664,22 @@ Result analyse_or_throw(const CellTexts& cells, const Inputs& inputs, std::strin
   result.rent_multiplier = ratio(times(price, 100), gross1, a.notes,
                                  "Rent multiplier is not defined: the gross potential income is 0.");
 
+  if (options.schedule_years && schedule) {
+    result.schedule_years.reserve(static_cast<std::size_t>((schedule->payoff + 11) / 12));
+    for (int first = 1; first <= schedule->payoff; first += 12) {
+      // Within the bound's 12 payments: no figure of its own is passed.
+      i128 paid = 0, interest = 0;
+      const int last = std::min(first + 11, schedule->payoff);
+      for (int k = first; k <= last; ++k) {
+        paid += schedule->payment[static_cast<std::size_t>(k - 1)];
+        interest += schedule->interest[static_cast<std::size_t>(k - 1)];
+      }
+      result.schedule_years.push_back({(first + 11) / 12, money(paid), money(interest), money(paid - interest),
+                                       money(schedule->balance[static_cast<std::size_t>(last - 1)])});
+    }
+  }
   if (options.schedule && schedule) {
+    result.schedule.reserve(static_cast<std::size_t>(schedule->payoff));
     for (int k = 1; k <= schedule->payoff; ++k) {
       const auto idx = static_cast<std::size_t>(k - 1);
       const i128 interest = schedule->interest[idx];

@@ -148,6 +148,14 @@ struct Month {
   std::string payment, interest, principal, balance;
 };
 
+// A year of the schedule: months 12 year - 11 to 12 year (the last may be
+// shorter): the payments, their interest and principal, and the balance
+// after its last month.
+struct ScheduleYear {
+  int year = 0;
+  std::string paid, interest, principal, balance;
+};
+
 struct Result {
   std::optional<int> hold_years;
   Figure invested, payment, irr, total_profit, equity_multiple;
@@ -156,6 +164,7 @@ struct Result {
       break_even_occupancy, rent_multiplier;
   std::vector<Year> years;
   std::vector<Month> schedule;  // filled only when asked (Options::schedule)
+  std::vector<ScheduleYear> schedule_years;  // likewise (Options::schedule_years)
   std::vector<std::string> notes;
   // Per input (kInputNames' order): its message, empty when it reads.
   std::array<std::string, 8> input_messages;
@@ -163,6 +172,10 @@ struct Result {
 
 struct Options {
   bool schedule = false;  // fill Result::schedule with every month to the payoff
+  bool schedule_years = false;  // fill Result::schedule_years, to the payoff
+  // The hold's figures alone (the what-if's): Result::years stays empty,
+  // and only year H's IRR is sought; every other figure is as above.
+  bool hold_only = false;
 };
 
 // The text of cell 1..71 (engine numbering: 39 for Edit39).

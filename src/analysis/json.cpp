@@ -1,26 +1,33 @@
 #include "analysis/json.h"
 
 namespace analysis {
-namespace {
 
-void append_string(std::string& out, std::string_view text) {
+void append_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
+  // Runs of plain bytes go in at once.
+  std::size_t plain = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const auto c = static_cast<unsigned char>(text[k]);
+    if (c != '"' && c != '\\' && c >= 0x20) continue;
+    out.append(text, plain, k - plain);
+    plain = k + 1;
     if (c == '"' || c == '\\') {
       out.push_back('\\');
-      out.push_back(ch);
-    } else if (c < 0x20) {
+      out.push_back(static_cast<char>(c));
+    } else {
       out += "\\u00";
       out.push_back(kHex[c >> 4]);
       out.push_back(kHex[c & 15]);
-    } else {
-      out.push_back(ch);
     }
   }
+  out.append(text, plain, text.size() - plain);
   out.push_back('"');
 }
+
+namespace {
+
+void append_string(std::string& out, std::string_view text) { append_json_string(out, text); }
 
 void append_key(std::string& out, std::string_view key) {
   append_string(out, key);

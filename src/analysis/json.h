@@ -12,11 +12,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "analysis/analysis.h"
 
 namespace analysis {
 
 void append_json(std::string& out, const Result& result);
+
+// `text` as a JSON string, quoted, with '"', '\\' and the control
+// characters escaped; other bytes as they are (the caller's UTF-8).
+void append_json_string(std::string& out, std::string_view text);
 
 }  // namespace analysis

@@ -117,6 +117,10 @@ TEST(AnalysisSchedule, PaymentThatJustCoversOrMissesTheInterest) {
 }
 
 TEST(AnalysisSchedule, ShortLoansPayoffBeforeTheHoldAndExtraPrincipal) {
+  // A payment of whole cents exactly (1200 x 1.01), where a floating-point
+  // quotient may land a hair above: it is not rounded up a cent.
+  EXPECT_EQ(loan("1200", "12", "1").run().payment, text("1212.00"));
+  EXPECT_EQ(loan("1000", "-12", "1").run().payment, text("990.00"));
   const Result six = loan("100000", "6", "6", "1").run(true);
   EXPECT_EQ(six.payment, text("16959.55"));
   EXPECT_EQ(six.payoff_month, 6);
