@@ -51,7 +51,8 @@ struct Page {
   std::vector<std::pair<int, std::string>> edits;
   analysis::Inputs inputs;
   std::string analysis_json;
-  std::vector<analysis::Month> schedule;  // the last analysis' months
+  std::vector<analysis::Month> schedule;  // the last analysis' months, once asked for
+  bool schedule_known = false;
 
   Page() {
     application.sheet().set_observer([this](int cell, const std::string&) { note_changed(cell); });
@@ -68,6 +69,7 @@ struct Page {
   void begin() {
     collector.reports.clear();
     changed.clear();
+    schedule_known = false;
   }
 };
 
@@ -76,73 +78,29 @@ Page& page() {
   return the_page;
 }
 
-void append_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  bool plain = true;
-  for (char ch : text) plain = plain && ch != '"' && ch != '\\' && static_cast<unsigned char>(ch) >= 0x20;
-  if (plain) {
-    out += text;
-    out.push_back('"');
-    return;
-  }
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(ch);
-    } else if (c < 0x20) {
-      out += "\\u00";
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    } else {
-      out.push_back(ch);
-    }
-  }
-  out.push_back('"');
-}
-
-// A figure the analysis wrote ("-1234.50") in cents.
-long long cents_of(const std::string& text) {
-  long long cents = 0;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') cents = cents * 10 + (c - '0');
-  }
-  return !text.empty() && text[0] == '-' ? -cents : cents;
-}
-
-// Cents written as the analysis writes money.
-std::string money_text(long long cents) {
-  const unsigned long long magnitude = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents)
-                                                 : static_cast<unsigned long long>(cents);
-  std::string digits = std::to_string(magnitude / 100);
-  const unsigned long long rest = magnitude % 100;
-  digits += rest < 10 ? ".0" + std::to_string(rest) : "." + std::to_string(rest);
-  return (cents < 0 ? "-" : "") + digits;
-}
+void append_string(std::string& out, std::string_view text) { analysis::append_json_string(out, text); }
 
 // The schedule's years: [year, paid, interest, principal, balance at the
-// year's end] for each twelve months (the last year may be shorter). Every
-// payment is below 2 x 10^15 cents by the analysis' bound, so a year's
-// twelve sum in 64 bits.
-void append_schedule_years(std::string& out, const std::vector<analysis::Month>& schedule) {
-  for (std::size_t start = 0; start < schedule.size(); start += 12) {
-    long long paid = 0, interest = 0, principal = 0;
-    const std::size_t end = std::min(schedule.size(), start + 12);
-    for (std::size_t k = start; k < end; ++k) {
-      paid += cents_of(schedule[k].payment);
-      interest += cents_of(schedule[k].interest);
-      principal += cents_of(schedule[k].principal);
-    }
-    if (start != 0) out.push_back(',');
-    out += "[" + std::to_string(start / 12 + 1);
-    for (const std::string& figure : {money_text(paid), money_text(interest), money_text(principal),
-                                      schedule[end - 1].balance}) {
+// year's end] for each twelve months (the last year may be shorter).
+void append_schedule_years(std::string& out, const std::vector<analysis::ScheduleYear>& years) {
+  for (std::size_t k = 0; k < years.size(); ++k) {
+    const analysis::ScheduleYear& y = years[k];
+    if (k != 0) out.push_back(',');
+    out += "[" + std::to_string(y.year);
+    for (const std::string* figure : {&y.paid, &y.interest, &y.principal, &y.balance}) {
       out.push_back(',');
-      append_string(out, figure);
+      append_string(out, *figure);
     }
     out.push_back(']');
   }
+}
+
+// The analysis of the page's sheet and inputs as they stand.
+analysis::Result page_analysis(const analysis::Options& options) {
+  const Page& p = page();
+  const engine::Sheet& sheet = p.application.sheet();
+  return analysis::analyse([&sheet](int cell) -> std::string_view { return sheet.text(cell); }, p.inputs,
+                           p.separator, options);
 }
 
 // --- what-if -----------------------------------------------------------------
@@ -203,6 +161,8 @@ Scratch& scratch() {
   return the_scratch;
 }
 
+constexpr analysis::Options kHoldOnly{.schedule = false, .hold_only = true};
+
 // The hold's IRR with `change` applied one way, or nothing when there is
 // nothing typed to change.
 std::optional<analysis::Figure> whatif_irr(const Change& change, int sign) {
@@ -217,7 +177,7 @@ std::optional<analysis::Figure> whatif_irr(const Change& change, int sign) {
     text = *changed;
     const engine::Sheet& sheet = p.application.sheet();
     return analysis::analyse([&sheet](int cell) -> std::string_view { return sheet.text(cell); }, inputs,
-                             p.separator)
+                             p.separator, kHoldOnly)
         .irr;
   }
   {
@@ -231,15 +191,17 @@ std::optional<analysis::Figure> whatif_irr(const Change& change, int sign) {
     }
     if (typed.empty()) return std::nullopt;
   }
+  // The worksheet is its texts alone (nothing in it caches a figure), so
+  // the scratch takes the page's texts and the change is typed on them:
+  // the same sheet as replaying every edit and then the change.
   Scratch& s = scratch();
   s.application.set_decimal_separator(p.separator);
-  s.application.restore_start_state();
   engine::Sheet& sheet = s.application.sheet();
-  for (const auto& [cell, text] : p.edits) sheet.user_edit(cell, text);
+  sheet.restore_texts(p.application.sheet().texts());
   for (const auto& [cell, text] : typed) sheet.user_edit(cell, text);
   s.collector.reports.clear();
   return analysis::analyse([&sheet](int cell) -> std::string_view { return sheet.text(cell); }, inputs,
-                           p.separator)
+                           p.separator, kHoldOnly)
       .irr;
 }
 
@@ -301,6 +263,7 @@ EMSCRIPTEN_KEEPALIVE void bw_reset() {
 EMSCRIPTEN_KEEPALIVE void bw_set_decimal_separator(const char* separator) {
   page().separator = separator;
   page().application.set_decimal_separator(separator);
+  page().schedule_known = false;
 }
 
 // The cell's text, valid until the next call.
@@ -340,6 +303,7 @@ EMSCRIPTEN_KEEPALIVE const char* bw_report(int i) {
 EMSCRIPTEN_KEEPALIVE void bw_set_input(int index, const char* text) {
   if (index < 0 || index >= static_cast<int>(analysis::kInputNames.size())) return;
   analysis::input(page().inputs, static_cast<std::size_t>(index)) = text;
+  page().schedule_known = false;
 }
 
 // The analysis of the sheet and the inputs as one JSON object, valid until
@@ -350,10 +314,8 @@ EMSCRIPTEN_KEEPALIVE void bw_set_input(int index, const char* text) {
 EMSCRIPTEN_KEEPALIVE const char* bw_analysis() {
   Page& p = page();
   analysis::Options options;
-  options.schedule = true;
-  const engine::Sheet& sheet = p.application.sheet();
-  analysis::Result result = analysis::analyse(
-      [&sheet](int cell) -> std::string_view { return sheet.text(cell); }, p.inputs, p.separator, options);
+  options.schedule_years = true;
+  const analysis::Result result = page_analysis(options);
   std::string& out = p.analysis_json;
   out.clear();
   out.reserve(16384);
@@ -365,9 +327,11 @@ EMSCRIPTEN_KEEPALIVE const char* bw_analysis() {
     append_string(out, result.input_messages[k]);
   }
   out += "],\"scheduleYears\":[";
-  append_schedule_years(out, result.schedule);
+  append_schedule_years(out, result.schedule_years);
   out += "]}";
-  p.schedule = std::move(result.schedule);
+  // The months are written only when a year is opened (bw_schedule_year).
+  p.schedule.clear();
+  p.schedule_known = false;
   return out.c_str();
 }
 
@@ -376,6 +340,12 @@ EMSCRIPTEN_KEEPALIVE const char* bw_analysis() {
 // [[month, payment, interest, principal, balance], ...].
 EMSCRIPTEN_KEEPALIVE const char* bw_schedule_year(int year) {
   Page& p = page();
+  if (!p.schedule_known) {
+    analysis::Options options;
+    options.schedule = true;
+    p.schedule = page_analysis(options).schedule;
+    p.schedule_known = true;
+  }
   std::string& out = p.analysis_json;
   out = "[";
   const long long first = (static_cast<long long>(year) - 1) * 12;

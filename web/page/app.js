@@ -47,32 +47,18 @@ document.addEventListener('focusin', (event) => {
   if (event.target.matches?.('input.cell, textarea, #Form1 button')) lastField = event.target;
 });
 
-// The hold-and-sell part, from the sheet and its inputs as they stand. It
-// follows the edit in a task of its own, so that the worksheet's fields
-// are shown first; the what-if, which runs the whole worksheet again for
-// each bar, follows in another. A newer edit replaces both before they run.
-const holdPart = document.getElementById('Hold');
-const whatIfFigure = document.getElementById('whatif-chart');
-let holdTimer = 0;
-let whatIfTimer = 0;
+// The hold-and-sell part, from the sheet and its inputs as they stand, in
+// the same change as the worksheet's fields: the analysis, its table, the
+// year chart and the what-if (the whole worksheet and analysis again for
+// each bar, on a scratch sheet in the module).
 function analyse() {
-  clearTimeout(holdTimer);
-  clearTimeout(whatIfTimer);
-  holdPart.setAttribute('aria-busy', 'true');
-  whatIfFigure.setAttribute('aria-busy', 'true');
-  holdTimer = setTimeout(() => {
-    const data = sheet.analysis();
-    hold.show(data, sheet.text);
-    pricePaid.placeholder = sheet.text(PURCHASE_PRICE);
-    chart.draw(data.analysis.years);
-    holdPart.removeAttribute('aria-busy');
-    performance.mark('brackwood-hold');
-    whatIfTimer = setTimeout(() => {
-      whatIf.draw(sheet.whatIf(), data.analysis.irr);
-      whatIfFigure.removeAttribute('aria-busy');
-      performance.mark('brackwood-what-if');
-    });
-  });
+  const data = sheet.analysis();
+  hold.show(data, sheet.text);
+  pricePaid.placeholder = sheet.text(PURCHASE_PRICE);
+  chart.draw(data.analysis.years);
+  performance.mark('brackwood-hold');
+  whatIf.draw(sheet.whatIf(), data.analysis.irr);
+  performance.mark('brackwood-what-if');
 }
 
 function edit(input, text) {

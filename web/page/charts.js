@@ -37,40 +37,92 @@ const series = [
   { key: 'equity', label: 'Equity', cls: 'equity' },
 ];
 
+// Each chart keeps its drawing between updates: the parts that move with
+// every keystroke (the lines, the bars, the current deal) have their
+// attributes set, and the axes are written again only when their ticks
+// change. Rebuilding the whole drawing each time cost more than the
+// analysis itself.
+
+// Sets the attributes that differ; an attribute given as null is removed.
+function attrs(element, values) {
+  for (const [name, value] of Object.entries(values)) {
+    const text = value === null ? null : String(value);
+    if (element.getAttribute(name) !== text) {
+      if (text === null) element.removeAttribute(name);
+      else element.setAttribute(name, text);
+    }
+  }
+}
+
+// Puts `items` ([tag, attributes, text]) into the group as its children,
+// reusing the elements already there: an axis whose ticks moved changes
+// attributes only.
+function patch(group, items) {
+  const children = group.children;
+  items.forEach(([tag, values, text], k) => {
+    let child = children[k];
+    if (!child || child.localName !== tag) {
+      const fresh = document.createElementNS(svgNS, tag);
+      if (child) child.replaceWith(fresh);
+      else group.append(fresh);
+      child = fresh;
+    }
+    attrs(child, values);
+    if (text !== undefined && child.textContent !== text) child.textContent = text;
+  });
+  while (children.length > items.length) children[children.length - 1].remove();
+}
+
+const setText = (element, text) => {
+  if (element.textContent !== text) element.textContent = text;
+};
+
 // plot: the figure's drawing box; describedBy: the id of the table with
 // the same figures.
 export function yearChart(plot, titleId, tableId) {
+  const width = 640, height = 260, left = 56, right = 12, top = 28, bottom = 28;
+  let frame = null;  // { axes, lines } while drawn
+
+  function build() {
+    let svg = `<svg xmlns="${svgNS}" viewBox="0 0 ${width} ${height}" role="img" aria-labelledby="${titleId}" aria-describedby="${tableId}"><g class="axes"></g>`;
+    series.forEach((s, k) => {
+      svg += `<polyline class="series ${s.cls}"/>`;
+      svg += `<line class="series ${s.cls}" x1="${left + k * 150}" x2="${left + k * 150 + 24}" y1="12" y2="12"/>`;
+      svg += `<text class="legend" x="${left + k * 150 + 30}" y="16">${s.label}</text>`;
+    });
+    plot.innerHTML = `${svg}</svg>`;
+    frame = { axes: plot.querySelector('g.axes'), lines: [...plot.querySelectorAll('polyline')] };
+  }
+
   function draw(years) {
-    const width = 640, height = 260, left = 56, right = 12, top = 28, bottom = 28;
     const points = series.map((s) => years.map((y) => (y[s.key] === null ? null : Number(y[s.key]))));
     const values = points.flat().filter((v) => v !== null);
     if (years.length === 0 || values.length === 0) {
       plot.replaceChildren();
+      frame = null;
       return;
     }
+    if (!frame) build();
     const axis = ticks(Math.min(0, ...values), Math.max(0, ...values), 5);
     const low = axis[0], high = axis.at(-1);
     const x = (t) => left + (years.length === 1 ? (width - left - right) / 2 : ((t - 1) * (width - left - right)) / (years.length - 1));
     const y = (v) => top + ((high - v) * (height - top - bottom)) / (high - low || 1);
-    let svg = `<svg xmlns="${svgNS}" viewBox="0 0 ${width} ${height}" role="img" aria-labelledby="${titleId}" aria-describedby="${tableId}">`;
+    const axes = [];
     for (const v of axis) {
-      svg += `<line class="grid${v === 0 ? ' zero' : ''}" x1="${left}" x2="${width - right}" y1="${y(v)}" y2="${y(v)}"/>`;
-      svg += `<text class="tick" x="${left - 4}" y="${y(v) + 4}" text-anchor="end">${esc(short(v))}</text>`;
+      axes.push(['line', { class: v === 0 ? 'grid zero' : 'grid', x1: left, x2: width - right, y1: y(v), y2: y(v) }]);
+      axes.push(['text', { class: 'tick', x: left - 4, y: y(v) + 4, 'text-anchor': 'end' }, short(v)]);
     }
     const every = Math.ceil(years.length / 10);
     for (const year of years) {
       if ((year.year - 1) % every === 0 || year.year === years.length) {
-        svg += `<text class="tick" x="${x(year.year)}" y="${height - 8}" text-anchor="middle">${year.year}</text>`;
+        axes.push(['text', { class: 'tick', x: x(year.year), y: height - 8, 'text-anchor': 'middle' }, String(year.year)]);
       }
     }
+    patch(frame.axes, axes);
     series.forEach((s, k) => {
       const path = points[k].map((v, i) => (v === null ? null : `${x(i + 1)},${y(v)}`)).filter(Boolean).join(' ');
-      if (path) svg += `<polyline class="series ${s.cls}" points="${path}"/>`;
-      svg += `<line class="series ${s.cls}" x1="${left + k * 150}" x2="${left + k * 150 + 24}" y1="12" y2="12"/>`;
-      svg += `<text class="legend" x="${left + k * 150 + 30}" y="16">${s.label}</text>`;
+      attrs(frame.lines[k], { points: path || null, visibility: path ? null : 'hidden' });
     });
-    svg += '</svg>';
-    plot.innerHTML = svg;
   }
   return { draw };
 }
@@ -80,12 +132,53 @@ export function yearChart(plot, titleId, tableId) {
 // hidden <table> that says the same.
 export function whatIfChart(plot, titleId, table) {
   const tableId = table.id;
+  const rowHeight = 26, left = 150, right = 16, top = 30, bottom = 42, width = 640;
+  // The drawing and the table's body for each set of rows met so far
+  // (the rows change with what is typed), kept to be put back as they were.
+  const frames = new Map();
+  const bodies = new Map();
+
+  const notDefined = (text) => text ?? 'not defined';
+
+  table.innerHTML = '<caption></caption><thead><tr><th scope="col">Changed</th><th scope="col">Down</th><th scope="col">IRR %</th><th scope="col">Up</th><th scope="col">IRR %</th></tr></thead><tbody></tbody>';
   function drawTable(rows, current) {
-    const cell = (text) => `<td>${esc(text ?? 'not defined')}</td>`;
-    table.innerHTML = `<caption>The IRR over the hold, %; the current deal: ${esc(current ?? 'not defined')}</caption>`
-      + '<thead><tr><th scope="col">Changed</th><th scope="col">Down</th><th scope="col">IRR %</th><th scope="col">Up</th><th scope="col">IRR %</th></tr></thead><tbody>'
-      + rows.map((r) => `<tr><th scope="row">${esc(r.label)}</th><td>${esc(r.minusText)}</td>${cell(r.minus)}<td>${esc(r.plusText)}</td>${cell(r.plus)}</tr>`).join('')
-      + '</tbody>';
+    const labels = rows.map((r) => `${r.label}|${r.minusText}|${r.plusText}`).join('\n');
+    let body = bodies.get(labels);
+    if (!body) {
+      body = document.createElement('tbody');
+      body.innerHTML = rows.map((r) => `<tr><th scope="row">${esc(r.label)}</th><td>${esc(r.minusText)}</td><td></td><td>${esc(r.plusText)}</td><td></td></tr>`).join('');
+      bodies.set(labels, body);
+    }
+    if (table.tBodies[0] !== body) table.tBodies[0].replaceWith(body);
+    setText(table.caption, `The IRR over the hold, %; the current deal: ${notDefined(current)}`);
+    rows.forEach((r, k) => {
+      const cells = body.rows[k].cells;
+      setText(cells[2], notDefined(r.minus));
+      setText(cells[4], notDefined(r.plus));
+    });
+  }
+
+  function build(rows) {
+    const height = top + bottom + rows.length * rowHeight;
+    let svg = `<svg xmlns="${svgNS}" viewBox="0 0 ${width} ${height}" role="img" aria-labelledby="${titleId}" aria-describedby="${tableId}"><g class="axes"></g>`;
+    rows.forEach((r, k) => {
+      const mid = top + k * rowHeight + rowHeight / 2;
+      svg += `<text class="label" x="${left - 8}" y="${mid + 4}" text-anchor="end">${esc(r.label)}</text>`;
+      for (const cls of ['down', 'up']) svg += `<rect class="bar ${cls}" y="${mid - 8}" height="16"><title></title></rect>`;
+    });
+    svg += `<rect class="bar down" x="${left}" y="${height - 14}" width="14" height="10"/><text class="legend" x="${left + 18}" y="${height - 5}">the thing lowered</text>`;
+    svg += `<rect class="bar up" x="${left + 150}" y="${height - 14}" width="14" height="10"/><text class="legend" x="${left + 168}" y="${height - 5}">the thing raised</text>`;
+    svg += `<line class="current" y1="${top - 10}" y2="${height - bottom}"/><text class="current-label" y="${top - 14}" text-anchor="middle"></text>`;
+    const holder = document.createElement('div');
+    holder.innerHTML = `${svg}</svg>`;
+    return {
+      svg: holder.firstChild,
+      height,
+      axes: holder.querySelector('g.axes'),
+      bars: [...holder.querySelectorAll('rect.bar')].slice(0, 2 * rows.length),
+      line: holder.querySelector('line.current'),
+      label: holder.querySelector('text.current-label'),
+    };
   }
 
   function draw(rows, current) {
@@ -95,35 +188,41 @@ export function whatIfChart(plot, titleId, table) {
       plot.replaceChildren();
       return;
     }
-    const rowHeight = 26, left = 150, right = 16, top = 30, bottom = 42, width = 640;
-    const height = top + bottom + rows.length * rowHeight;
+    const key = rows.map((r) => r.label).join('\n');
+    let frame = frames.get(key);
+    if (!frame) {
+      frame = build(rows);
+      frames.set(key, frame);
+    }
+    if (plot.firstChild !== frame.svg) plot.replaceChildren(frame.svg);
+    const { height } = frame;
     const axis = ticks(Math.min(...values), Math.max(...values), 5);
     const low = axis[0], high = axis.at(-1);
     const x = (v) => left + ((v - low) * (width - left - right)) / (high - low || 1);
     const base = current === null ? null : Number(current);
-    let svg = `<svg xmlns="${svgNS}" viewBox="0 0 ${width} ${height}" role="img" aria-labelledby="${titleId}" aria-describedby="${tableId}">`;
+    const axes = [];
     for (const v of axis) {
-      svg += `<line class="grid" x1="${x(v)}" x2="${x(v)}" y1="${top - 6}" y2="${height - bottom}"/>`;
-      svg += `<text class="tick" x="${x(v)}" y="${height - 26}" text-anchor="middle">${esc(short(v))} %</text>`;
+      axes.push(['line', { class: 'grid', x1: x(v), x2: x(v), y1: top - 6, y2: height - bottom }]);
+      axes.push(['text', { class: 'tick', x: x(v), y: height - 26, 'text-anchor': 'middle' }, `${short(v)} %`]);
     }
+    patch(frame.axes, axes);
     rows.forEach((r, k) => {
-      const mid = top + k * rowHeight + rowHeight / 2;
-      svg += `<text class="label" x="${left - 8}" y="${mid + 4}" text-anchor="end">${esc(r.label)}</text>`;
-      for (const [value, cls, text] of [[r.minus, 'down', r.minusText], [r.plus, 'up', r.plusText]]) {
-        if (value === null || base === null) continue;
+      [[r.minus, r.minusText], [r.plus, r.plusText]].forEach(([value, text], side) => {
+        const bar = frame.bars[2 * k + side];
+        if (value === null || base === null) {
+          attrs(bar, { visibility: 'hidden' });
+          return;
+        }
         const v = Number(value);
         const from = Math.min(x(v), x(base)), to = Math.max(x(v), x(base));
-        svg += `<rect class="bar ${cls}" x="${from}" y="${mid - 8}" width="${Math.max(to - from, 1)}" height="16"><title>${esc(`${r.label} ${text}: ${value} %`)}</title></rect>`;
-      }
+        attrs(bar, { visibility: null, x: from, width: Math.max(to - from, 1) });
+        setText(bar.firstChild, `${r.label} ${text}: ${value} %`);
+      });
     });
-    svg += `<rect class="bar down" x="${left}" y="${height - 14}" width="14" height="10"/><text class="legend" x="${left + 18}" y="${height - 5}">the thing lowered</text>`;
-    svg += `<rect class="bar up" x="${left + 150}" y="${height - 14}" width="14" height="10"/><text class="legend" x="${left + 168}" y="${height - 5}">the thing raised</text>`;
-    if (base !== null) {
-      svg += `<line class="current" x1="${x(base)}" x2="${x(base)}" y1="${top - 10}" y2="${height - bottom}"/>`;
-      svg += `<text class="current-label" x="${x(base)}" y="${top - 14}" text-anchor="middle">current deal ${esc(current)} %</text>`;
-    }
-    svg += '</svg>';
-    plot.innerHTML = svg;
+    const shown = base === null ? 'hidden' : null;
+    attrs(frame.line, { visibility: shown, x1: base === null ? 0 : x(base), x2: base === null ? 0 : x(base) });
+    attrs(frame.label, { visibility: shown, x: base === null ? 0 : x(base) });
+    setText(frame.label, base === null ? '' : `current deal ${current} %`);
   }
   return { draw };
 }

@@ -17,8 +17,16 @@ export function holdView(section, monthsOf) {
   const keys = [...section.querySelectorAll('#hold-table thead th')].map((th) => th.dataset.key);
   const scheduleBox = section.querySelector('#hold-schedule');
 
+  // A figure's new text goes into the text node it already has: most
+  // figures change with each keystroke, and a new node each time costs
+  // more than the rest of the part together.
   const setText = (element, text) => {
-    if (element.textContent !== text) element.textContent = text;
+    const node = element.firstChild;
+    if (node && node.nodeType === Node.TEXT_NODE && !node.nextSibling) {
+      if (node.data !== text) node.data = text;
+    } else if (element.textContent !== text) {
+      element.textContent = text;
+    }
   };
   const figure = (value) => (value === null || value === undefined ? dash : String(value));
 
@@ -49,22 +57,36 @@ export function holdView(section, monthsOf) {
     notes.hidden = list.length === 0;
   }
 
+  // Each row's text nodes, and the texts they hold, so that a figure is
+  // compared on this side and only a changed one reaches the page.
+  const shownRows = [];
   function showYears(years) {
     const rows = body.rows;
-    while (rows.length > years.length) rows[rows.length - 1].remove();
+    while (rows.length > years.length) {
+      rows[rows.length - 1].remove();
+      shownRows.pop();
+    }
     years.forEach((year, k) => {
-      let row = rows[k];
-      if (!row) {
-        row = body.insertRow();
+      if (!shownRows[k]) {
+        const row = body.insertRow();
         row.dataset.year = String(year.year);
-        for (const key of keys) {
+        const nodes = keys.map((key) => {
           const cell = document.createElement(key === 'year' ? 'th' : 'td');
           if (key === 'year') cell.scope = 'row';
           cell.dataset.field = key;
           row.append(cell);
-        }
+          return cell.appendChild(document.createTextNode(''));
+        });
+        shownRows[k] = { nodes, texts: keys.map(() => '') };
       }
-      keys.forEach((key, c) => setText(row.cells[c], figure(year[key])));
+      const { nodes, texts } = shownRows[k];
+      keys.forEach((key, c) => {
+        const text = figure(year[key]);
+        if (texts[c] !== text) {
+          nodes[c].data = text;
+          texts[c] = text;
+        }
+      });
     });
   }
 
@@ -96,11 +118,17 @@ export function holdView(section, monthsOf) {
 
   // The months are written when a year is opened, and again while it is
   // open; a closed year holds only its line.
+  // Years beyond the schedule's end are hidden, not removed, so that a
+  // loan that comes and goes while typing does not rebuild them.
   function showSchedule(years) {
     const boxes = scheduleBox.children;
-    while (boxes.length > years.length) boxes[boxes.length - 1].remove();
+    for (let k = years.length; k < boxes.length; ++k) {
+      if (boxes[k].open) boxes[k].open = false;
+      boxes[k].hidden = true;
+    }
     years.forEach(([year, paid, interest, principal, balance], k) => {
       let details = boxes[k];
+      if (details) details.hidden = false;
       if (!details) {
         details = document.createElement('details');
         details.dataset.year = String(year);
@@ -115,7 +143,6 @@ export function holdView(section, monthsOf) {
         `Year ${year}: paid ${paid}, interest ${interest}, principal ${principal}, balance ${balance}`);
       if (details.open) fillMonths(details);
     });
-    if (years.length === 0) setText(scheduleBox, '');
   }
 
   // data: bridge.js analysis(); textOf: a worksheet cell's text.
