@@ -160,13 +160,23 @@ struct Schedule {
   bool covers = true;              // false: the loan never shrinks
   int payoff = 0;                  // the payoff month
   i128 total_interest = 0;
-  std::vector<i128> payment, interest, balance;  // month k at index k - 1, to the payoff
+  // Month k at index k - 1, to the payoff. Each lies within the bound, so
+  // 64 bits hold it (WebAssembly has no 128-bit arithmetic of its own).
+  std::vector<std::int64_t> payment, interest, balance;
 };
 
+// The schedule of a loan, payment and extra principal within the bound.
 Schedule run_schedule(i128 loan, i128 payment, i128 extra, i128 j6, int n, bool keep) {
   Schedule s;
-  i128 b = loan;
-  const i128 full = payment + extra;
+  // Within the bound every balance, interest and payment below is under
+  // 2 x 10^17 in magnitude; the bound is checked as each is made.
+  constexpr std::int64_t kBound = static_cast<std::int64_t>(kMoneyBound);
+  auto bounded = [](std::int64_t v) {
+    if (v > kBound || v < -kBound) throw Beyond{};
+    return v;
+  };
+  auto b = static_cast<std::int64_t>(checked(loan));
+  const auto full = static_cast<std::int64_t>(checked(payment)) + static_cast<std::int64_t>(checked(extra));
   const Ratio rate = lowest(j6, kRateDenominator);
   if (keep) {
     const auto months = static_cast<std::size_t>(n);
@@ -175,32 +185,32 @@ Schedule run_schedule(i128 loan, i128 payment, i128 extra, i128 j6, int n, bool 
     s.balance.reserve(months);
   }
   // Interest within 64 bits where the product fits (nearly always).
-  const auto interest_on = [&rate](i128 balance) {
+  const bool small_rate = rate.num < INT64_MAX && rate.num > INT64_MIN && rate.den < INT64_MAX;
+  const auto num = small_rate ? static_cast<std::int64_t>(rate.num) : 0;
+  const auto den = small_rate ? static_cast<std::int64_t>(rate.den) : 1;
+  const auto interest_on = [&](std::int64_t balance) {
     std::int64_t product;
-    if (balance >= 0 && balance < INT64_MAX && rate.num < INT64_MAX && rate.num > INT64_MIN && rate.den < INT64_MAX &&
-        !__builtin_mul_overflow(static_cast<std::int64_t>(balance), static_cast<std::int64_t>(rate.num), &product) &&
-        product != INT64_MIN) {
-      const auto den = static_cast<std::int64_t>(rate.den);
+    if (small_rate && balance >= 0 && !__builtin_mul_overflow(balance, num, &product) && product != INT64_MIN) {
       const std::int64_t mag = product < 0 ? -product : product;
       std::int64_t q = mag / den;
       if (mag - q * den >= den - (mag - q * den)) ++q;
-      return checked(product < 0 ? -q : q);
+      return bounded(product < 0 ? -q : q);
     }
-    return money_times(balance, rate.num, rate.den);
+    return static_cast<std::int64_t>(money_times(balance, rate.num, rate.den));
   };
   for (int k = 1;; ++k) {
-    const i128 interest = interest_on(b);
-    i128 paid;
+    const std::int64_t interest = interest_on(b);
+    std::int64_t paid;
     if (b + interest <= full || k == n) {
-      paid = checked(b + interest);
+      paid = bounded(b + interest);
       b = 0;
     } else {
       if (k == 1 && full <= interest) {
         s.covers = false;
         return s;
       }
-      paid = checked(full);
-      b = checked(b - (full - interest));
+      paid = bounded(full);
+      b = bounded(b - (full - interest));
     }
     s.total_interest = checked(s.total_interest + interest);
     if (keep) {
