@@ -11,9 +11,10 @@
 //   size       everything the site transfers, as served (brotli), and gzipped
 //   hold       the same keystroke with the hold-and-sell part shown (a
 //              30-year loan, a 40-year hold): input event to the worksheet,
-//              the analysis, its table and the year chart updated, and on
-//              to the what-if drawn; against the plain keystroke, the same
-//              page with the part's update left out, taking turns
+//              the analysis, its table, the year chart and the what-if all
+//              updated (one handler does it all); against the plain
+//              keystroke, the same page with the part's update left out,
+//              taking turns
 //
 //   node web/bench.mjs NATIVE_KEYSTROKE_BENCH WASM_KEYSTROKE_BENCH.js
 //   (scripts/bench-web builds both and runs this)
@@ -137,8 +138,9 @@ try {
   console.log(`keystroke: input event to every field updated, median ${fixed(median(times) * 1000, 0)} us, 90th percentile ${fixed(sorted[Math.floor(sorted.length * 0.9)] * 1000, 0)} us (${times.length} keystrokes)`);
 
   // The hold-and-sell part: a 30-year loan held 40 years. Each round types
-  // 4 into the emptied Edit1 (the emptying not timed) and waits for the
-  // what-if, which follows in a task of its own.
+  // 4 into the emptied Edit1 (the emptying not timed); the input event's
+  // handler updates the worksheet's fields and then the whole part, whose
+  // marks tell how far in each step ended.
   const holdRounds = async (url, withPart) => {
     await page.goto(url);
     await page.waitForSelector('html[data-ready="true"]');
@@ -185,8 +187,8 @@ try {
   }
   const ms = (values) => `median ${fixed(median(values))} ms, p95 ${fixed(percentile(values, 0.95))} ms`;
   console.log(`hold (30-year loan, 40-year hold, ${hold.whole.length} keystrokes each): the plain keystroke ${ms(hold.plain)};` +
-    ` with the part, the worksheet's fields ${ms(hold.sheet)}, the part's analysis, table and year chart ${ms(hold.part)},` +
-    ` the what-if drawn ${ms(hold.whole)}`);
+    ` with the part, input event to the analysis, its table and the year chart updated ${ms(hold.part)},` +
+    ` to the what-if drawn as well ${ms(hold.whole)}, to the handler's end ${ms(hold.sheet)}`);
   await context.close();
 } finally {
   await chromium.close();
