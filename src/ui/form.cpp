@@ -192,11 +192,11 @@ QAccessibleInterface* memo_viewport_accessible(const QString& class_name, QObjec
   return new MemoViewport(viewport);
 }
 
-constexpr const char* kMemoName = "User's notes";
-
-// What assistive technology is told after the step of a cell whose text the
-// program wrote, where the user might have typed.
-constexpr const char* kComputedSuffix = ", computed";
+// The memo's accessible name, and what assistive technology is told after
+// the step of a cell whose text the program wrote, where the user might
+// have typed: the catalogue's, which the page shares.
+constexpr const char* kMemoName = catalogue::kMemoAccessibleName;
+constexpr const char* kComputedSuffix = catalogue::kComputedDescriptionSuffix;
 
 constexpr const char* kNoPrinterMessage = "There is no default printer currently selected";
 
