@@ -73,7 +73,8 @@ export function sheetOf(m) {
     },
     // file: the file's bytes (an ArrayBuffer or a Uint8Array, as
     // File.arrayBuffer() gives them: bytes that are not UTF-8 are then
-    // found and named) or its text. Never throws: { error, decimal,
+    // found and named; File.slice(0, 2 ** 26) is enough to tell a file past
+    // the limit) or its text. Never throws: { error, decimal,
     // delimiter, deals: [{ line, name, cells, memo, hold }], rejected:
     // [{ line, why }] }.
     csvImport(file) {
@@ -81,7 +82,8 @@ export function sheetOf(m) {
       // Past deal_csv.h's kMaxBytes (16 MiB) the module reads no further
       // than to say so.
       const most = (16 << 20) + 1;
-      let bytes = typeof file === 'string' ? new TextEncoder().encode(file) : new Uint8Array(file);
+      let bytes = typeof file === 'string' ? new TextEncoder().encode(file)
+        : ArrayBuffer.isView(file) ? new Uint8Array(file.buffer, file.byteOffset, file.byteLength) : new Uint8Array(file);
       // UTF-16, which a byte-order mark names, as UTF-8 (at least half as
       // many bytes).
       const utf16 = { 0xfffe: 'utf-16le', 0xfeff: 'utf-16be' }[(bytes[0] << 8) | bytes[1]];
