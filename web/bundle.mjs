@@ -13,6 +13,7 @@
 // (the build needs only emscripten and node) and the modules are few.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 const importLine = /^import \{([^}]*)\} from '\.\/([\w-]+)\.js';\n/gm;
 const exportDeclaration = /^export (?:async )?(?:function\*?|const|let|class) ([A-Za-z_$][\w$]*)/gm;
@@ -46,9 +47,11 @@ export function bundle(entry) {
   return parts.join('\n');
 }
 
-const [entry, output] = process.argv.slice(2);
-if (!output) {
-  console.error('usage: node bundle.mjs ENTRY OUTPUT');
-  process.exit(2);
+if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+  const [entry, output] = process.argv.slice(2);
+  if (!output) {
+    console.error('usage: node bundle.mjs ENTRY OUTPUT');
+    process.exit(2);
+  }
+  writeFileSync(output, bundle(entry));
 }
-writeFileSync(output, bundle(entry));

@@ -7,7 +7,7 @@ import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { extname, join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
-export const compressible = new Set(['.html', '.js', '.css', '.wasm', '.svg']);
+export const compressible = new Set(['.html', '.js', '.css', '.wasm', '.svg', '.webmanifest']);
 
 const [site, stamp] = process.argv.slice(2);
 if (!stamp) {

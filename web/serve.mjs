@@ -1,9 +1,11 @@
 // Serves the built site, read-only, on the loopback address: what
 // `scripts/bootstrap web` runs, and what the browser tests load the page from.
 // A file made at build time in brotli (FILE.br) or gzip (FILE.gz) is sent
-// so to a browser that takes it, with its Content-Encoding.
+// so to a browser that takes it, with its Content-Encoding, and with an
+// ETag, so that asking again for a file unchanged costs a 304.
 //
 //   node web/serve.mjs SITE_DIR [PORT]     (port 8080 by default; 0: any free one)
+import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize, resolve } from 'node:path';
@@ -12,6 +14,7 @@ import { pathToFileURL } from 'node:url';
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // The encodings the browser accepts, of those the site is stored in, best first.
@@ -58,6 +61,13 @@ export async function serveSite(siteDir, port = 0) {
     body ??= await readFile(file).catch(() => null);
     if (!body) {
       response.writeHead(404).end();
+      return;
+    }
+    // Asked again with the tag of what it holds, a browser (or the page's
+    // service worker, installing) is told that nothing changed.
+    headers.etag = `"${createHash('sha256').update(body).digest('base64url').slice(0, 22)}"`;
+    if (request.headers['if-none-match'] === headers.etag) {
+      response.writeHead(304, { etag: headers.etag, 'cache-control': 'no-cache', vary: 'accept-encoding' }).end();
       return;
     }
     headers['content-length'] = body.length;

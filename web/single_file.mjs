@@ -32,6 +32,9 @@ replaceOnce('<script defer src="brackwood.js"></script>', `<script>\n${scriptTex
 const icon = readFileSync(join(site, 'favicon.svg')).toString('base64');
 replaceOnce('<link rel="icon" href="favicon.svg" type="image/svg+xml">',
   `<link rel="icon" href="data:image/svg+xml;base64,${icon}" type="image/svg+xml">`);
+// Opened from disk it installs nothing and has no service worker, which
+// app.js registers only where the page links its manifest.
+replaceOnce('<link rel="manifest" href="manifest.webmanifest">\n', '');
 replaceOnce('<script type="module" src="app.js"></script>',
   `<script type="module">\n${scriptText(read(join(site, 'app.js')))}</script>`);
 writeFileSync(output, page);

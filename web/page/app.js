@@ -174,3 +174,25 @@ function failedToLoad(error) {
 }
 
 loadSheet().then(started, failedToLoad);
+
+// --- offline ------------------------------------------------------------------------------
+
+// The served site's service worker (sw.js) keeps the site for use offline.
+// It is registered where the page links its manifest: the one-file page
+// links none (single_file.mjs). A worker that takes over from another is a
+// new version of the site, installed while this one is open; it opens on
+// the next visit, and the page says so.
+function keepOffline() {
+  const workers = navigator.serviceWorker;
+  if (!workers || !document.querySelector('link[rel="manifest"]')) return;
+  const updating = Boolean(workers.controller);
+  workers.addEventListener('controllerchange', () => {
+    if (!updating) return;
+    notice.say('A new version of this calculator is ready: it opens the next time you open the page.',
+      { act: { label: 'Open it now', run: () => location.reload() }, seconds: 20 });
+  });
+  const register = () => workers.register('sw.js').catch(() => {});  // without it the page works as before
+  if (document.readyState === 'complete') register();
+  else window.addEventListener('load', register, { once: true });
+}
+keepOffline();

@@ -243,14 +243,17 @@ describe('links', () => {
 describe('nothing leaves the machine', () => {
   it('requests only the site\'s own files while loading, typing, failing and using menus', async () => {
     const context = await session.chromium.browser.newContext();
+    // The page's requests, and apart from them its service worker's, which
+    // installing asks for the same files again (offline.test.mjs).
     const requests = [];
     const transferred = new Map();
-    context.on('request', (request) => requests.push(request.url()));
+    const by = (request) => `${new URL(request.url()).pathname}${request.serviceWorker() ? ' (worker)' : ''}`;
+    context.on('request', (request) => { if (!request.serviceWorker()) requests.push(request.url()); });
     context.on('requestfinished', async (request) => {
       const response = await request.response();
       const { responseBodySize, responseHeadersSize } = await request.sizes();
-      transferred.set(new URL(request.url()).pathname,
-        { encoding: response.headers()['content-encoding'], bytes: responseBodySize + responseHeadersSize });
+      transferred.set(by(request), { encoding: response.headers()['content-encoding'], status: response.status(),
+        bytes: responseBodySize + responseHeadersSize });
     });
     const page = await context.newPage();
     await page.goto(`${session.server.origin}/`);
@@ -261,17 +264,27 @@ describe('nothing leaves the machine', () => {
     await page.click('#Main1');
     await page.click('#reset1');
     await page.waitForTimeout(300);
+    // What the page loads; its worker's script and the files the worker
+    // keeps are asked for by the browser and the worker.
     const own = ['/', '/style.css', '/layout.css', '/brackwood.js', '/app.js', '/brackwood.wasm', '/favicon.svg'];
     for (const url of requests) {
       assert.ok(url.startsWith(`${session.server.origin}/`), url);
       assert.ok(own.includes(new URL(url).pathname), url);
     }
     assert.equal(new Set(requests.map((url) => new URL(url).pathname)).size, own.length);
-    // Sent compressed, and the whole site within 100 kB as transferred.
-    assert.equal(transferred.size, own.length);
-    for (const [path, { encoding }] of transferred) assert.ok(['br', 'gzip'].includes(encoding), `${path}: ${encoding}`);
+    const kept = ['/', '/style.css', '/layout.css', '/brackwood.js', '/app.js', '/brackwood.wasm', '/favicon.svg',
+      '/manifest.webmanifest', '/sw.js'];
+    for (const path of transferred.keys()) {
+      if (path.endsWith(' (worker)')) assert.ok(kept.includes(path.slice(0, -9)), path);
+    }
+    // Sent compressed (a file asked for again unchanged: a 304 without a
+    // body), and the whole site within 100 kB as transferred.
+    assert.equal([...transferred.keys()].filter((path) => !path.endsWith(' (worker)')).length, own.length);
+    for (const [path, { encoding, status }] of transferred) {
+      assert.ok(status === 304 || ['br', 'gzip'].includes(encoding), `${path}: ${encoding}`);
+    }
     const total = [...transferred.values()].reduce((sum, { bytes }) => sum + bytes, 0);
-    assert.ok(total <= 100 * 1024, `${total} bytes transferred`);
+    assert.ok(total <= 100 * 1024, `${total} bytes transferred: ${JSON.stringify([...transferred])}`);
     // Fetched ahead while the page is parsed, and that fetch is the one used.
     assert.equal(requests.filter((url) => new URL(url).pathname === '/brackwood.wasm').length, 1);
     await context.close();

@@ -18,16 +18,20 @@ export const serveSite = () => serveSiteFrom(site);
 
 // Debian's chromium, headless. Playwright gives every launch a fresh
 // profile folder of its own (its --user-data-dir) and removes it on close.
+const chromiumArgs = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 export async function launch() {
-  const browser = await chromium.launch({
-    executablePath: chromiumPath,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  const browser = await chromium.launch({ executablePath: chromiumPath, args: chromiumArgs });
   return {
     browser,
     close: () => browser.close(),
   };
+}
+
+// The same with a profile of its own in `folder`, as a user's: the
+// contexts of launch() are private ones, in which nothing installs.
+export function launchWithProfile(folder) {
+  return chromium.launchPersistentContext(folder, { executablePath: chromiumPath, args: chromiumArgs });
 }
 
 // A page of the site, in a context with the given locale and viewport,
