@@ -5,6 +5,9 @@
 // commands' data-command, the title).
 import { loadSheet } from './bridge.js';
 import { whatIfChart, yearChart } from './charts.js';
+import { compareView } from './compare.js';
+import { dealList } from './dealList.js';
+import { dealName, dealStore, newId } from './deals.js';
 import { failureList } from './failures.js';
 import { holdView } from './hold.js';
 import { sheetView } from './layout.js';
@@ -28,6 +31,7 @@ function decimalSeparator() {
   return part ? part.value : '.';
 }
 
+const changedFormat = new Intl.DateTimeFormat(locale, { dateStyle: 'medium', timeStyle: 'short' });
 const dateText = (date) => new Intl.DateTimeFormat(locale, { dateStyle: 'short' }).format(date);
 
 // --- the parts -------------------------------------------------------------------
@@ -109,6 +113,7 @@ const link = sheetLink({
       edit(input, text);
     }
     analyse();
+    adopt();
   },
 });
 
@@ -120,17 +125,256 @@ function onInput(event) {
     analyse();
   }
   link.typedIn(input);
+  keepCurrent();
 }
+
+
+// --- kept deals ---------------------------------------------------------------------------
+// Every edit is written to the browser's storage in the input event that
+// shows it (deals.js). The open deal is `current`; a sheet opened from an
+// address is a deal of its own unless it is one already kept. Two tabs on
+// one deal: the one that had it first changes it, the other only shows
+// it, kept in step, until the user takes it over there.
+
+const HOLD_IDS = hold.inputs.map((input) => input.id);
+const dealsPart = document.getElementById('Deals');
+const storageNote = document.getElementById('deal-storage');
+const lockNote = document.getElementById('deal-lock');
+const undoBar = document.getElementById('deal-undo');
+const compareButton = document.getElementById('deal-compare');
+const kept = new Map();      // id -> record, as kept
+const deleted = [];          // records deleted while the page is open, for undo
+const tab = newId();
+let current = null;
+let locked = false;
+let opening = null;          // how the next opened sheet becomes the current deal
+let sheetSeparator = '.';
+
+const store = dealStore((reason) => {
+  storageNote.textContent = `This browser does not let the page keep your properties (${reason}). ` +
+    'Everything still works in this tab, and its address holds what you type: bookmark it or copy the link to come back to it.';
+  storageNote.hidden = false;
+  dealsPart.classList.add('not-kept');
+});
+const keptAtStart = store.open();
+const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('brackwood-deals') : null;
+const post = (message) => channel?.postMessage({ ...message, tab });
+
+const cellsOf = (record) => inputs.filter((input) => record.cells[input.id]).map((input) => [Number(input.dataset.cell), record.cells[input.id]]);
+const figuresOf = (record) => (sheet
+  ? sheet.dealFigures(record.decimal || '.', cellsOf(record), HOLD_IDS.map((id) => record.hold?.[id] ?? ''))
+  : null);
+const isBlank = (record) => Object.keys(record.cells).length === 0 && !record.memo;
+const allKept = () => [...kept.values()];
+
+const list = dealList(document.getElementById('deal-list'), {
+  open: (id) => openDeal(kept.get(id)),
+  duplicate,
+  rename,
+  remove,
+  chosen: (ids) => { compareButton.disabled = ids.length < 2 || ids.length > 4; },
+}, figuresOf, (date) => changedFormat.format(date));
+const compare = compareView(document.getElementById('Compare'), figuresOf);
+const showList = () => { if (store.working()) list.show(allKept(), current?.id); };
+
+function keep(record) {
+  if (!store.working()) return;
+  kept.set(record.id, record);
+  store.put(record).then((done) => {
+    if (done) post({ kind: 'saved', record });
+  });
+}
+
+function keepCurrent() {
+  if (!current || locked) return;
+  const values = link.values();
+  current = { ...current, ...values, decimal: sheetSeparator, changed: Date.now() };
+  current.name = dealName(current);
+  keep(current);
+  if (store.working()) list.put(current);
+}
+
+function newRecord(values) {
+  const record = { id: newId(), name: '', named: false, changed: Date.now(), decimal: sheetSeparator, ...values };
+  record.name = dealName(record);
+  return record;
+}
+
+// Called when a sheet has been opened: which deal it is.
+function adopt() {
+  const how = opening;
+  opening = null;
+  if (how?.quiet) {
+    current = how.record;  // the same deal, as another tab changed it
+    return;
+  }
+  if (how?.record) {
+    makeCurrent(how.record);
+    return;
+  }
+  const values = link.values();
+  const fragment = link.fragmentOf(values);
+  const same = allKept().find((record) => link.fragmentOf(record) === fragment);
+  if (same) {
+    makeCurrent(same);
+  } else if (!how && current && !locked && isBlank(current)) {
+    current = { ...current, ...values, changed: Date.now() };  // back to a sheet from an emptied one
+    keep(current);
+    makeCurrent(current);
+  } else {
+    const record = newRecord(values);
+    keep(record);
+    makeCurrent(record);
+  }
+  if (!how?.start) showList();
+}
+
+function makeCurrent(record) {
+  current = record;
+  setLocked(false);
+  post({ kind: 'open', id: record.id });
+  list.mark(record.id);
+}
+
+function openDeal(record, how = 'push') {
+  if (!record) return;
+  if (record.id !== current?.id) {
+    opening = { record };
+    link.show(record, how);
+    performance.mark('brackwood-deal-opened');
+  }
+  lastField = view.firstField();
+  lastField.focus();
+}
+
+function duplicate(id) {
+  const record = kept.get(id);
+  const copy = { ...structuredClone(record), id: newId(), named: true, name: `${dealName(record)} (copy)`, changed: Date.now() };
+  keep(copy);
+  showList();
+  openDeal(copy);
+}
+
+function rename(id, name) {
+  const record = { ...kept.get(id), name, named: name !== '' };
+  record.name = dealName(record);
+  if (current?.id === id) current = record;
+  keep(record);
+  showList();
+}
+
+function remove(id) {
+  const record = kept.get(id);
+  if (!record) return;
+  kept.delete(id);
+  deleted.push(record);
+  store.remove(id);
+  post({ kind: 'deleted', id });
+  const name = dealName(record);
+  undoBar.querySelector('span').textContent = `Deleted “${name}”.`;
+  undoBar.hidden = false;
+  if (current?.id === id) {
+    const next = allKept().sort((a, b) => b.changed - a.changed)[0];
+    if (next) openDeal(next, 'replace');
+    else startNew('replace');
+  }
+  showList();
+  notice.say(`Deleted “${name}”.`, { act: { label: 'Undo', run: undoDelete }, seconds: 8 });
+}
+
+function undoDelete() {
+  const record = deleted.pop();
+  undoBar.hidden = deleted.length === 0;
+  if (deleted.length) undoBar.querySelector('span').textContent = `Deleted “${dealName(deleted.at(-1))}”.`;
+  if (!record) return;
+  keep(record);
+  showList();
+}
+undoBar.querySelector('button').addEventListener('click', undoDelete);
+
+function startNew(how = 'push') {
+  const record = newRecord({ cells: {}, hold: {}, memo: '' });
+  keep(record);
+  openDeal(record, how);
+  showList();
+}
+
+// Two tabs: a tab that opens a deal asks whether another has it; the one
+// that has it answers, and the asking tab only shows it.
+function setLocked(on) {
+  locked = on;
+  lockNote.hidden = !on;
+  for (const field of [...inputs, ...hold.inputs, memo]) {
+    if (on) field.setAttribute('aria-readonly', 'true');
+    else if (!field.readOnly) field.removeAttribute('aria-readonly');
+  }
+}
+document.addEventListener('beforeinput', (event) => {
+  if (locked && event.target.matches?.('input, textarea') && !dealsPart.contains(event.target)) {
+    event.preventDefault();
+    lockNote.querySelector('button').focus();
+  }
+}, true);
+lockNote.querySelector('button').addEventListener('click', () => {
+  setLocked(false);
+  post({ kind: 'take', id: current.id });
+  lastField.focus();
+});
+
+function showKept(record) {
+  opening = { record, quiet: true };
+  link.show(record, 'replace');
+}
+
+if (channel) {
+  channel.onmessage = ({ data }) => {
+    if (!data || data.tab === tab || !store.working()) return;
+    if (data.kind === 'saved') {
+      kept.set(data.record.id, data.record);
+      if (current?.id === data.record.id) {
+        setLocked(true);
+        showKept(data.record);
+      }
+      showList();
+    } else if (data.kind === 'deleted') {
+      kept.delete(data.id);
+      showList();
+    } else if (data.kind === 'open' && current?.id === data.id && !locked) {
+      post({ kind: 'held', id: data.id, to: data.tab, record: current });
+    } else if ((data.kind === 'held' && data.to === tab) || data.kind === 'take') {
+      if (current?.id !== data.id) return;
+      setLocked(true);
+      if (data.record) showKept(data.record);
+    }
+  };
+}
+
+document.getElementById('deal-new').addEventListener('click', () => { if (sheet) startNew(); });
+compareButton.addEventListener('click', () => {
+  compare.show(list.chosen().map((id) => kept.get(id)).filter(Boolean));
+  document.querySelector('#Compare .table-frame').focus();
+});
+document.getElementById('compare-close').addEventListener('click', () => {
+  compare.hide();
+  compareButton.focus();
+});
+document.getElementById('compare-print').addEventListener('click', () => {
+  document.documentElement.classList.add('print-compare');
+  window.print();
+});
+addEventListener('afterprint', () => document.documentElement.classList.remove('print-compare'));
 
 // --- commands ----------------------------------------------------------------------
 
 function reset() {
+  if (locked) return;
   link.keepBeforeReset();
   sheet.reset();
   view.show(sheet.changed(), sheet.text);
   failures.show(lastField, sheet.reports());  // the emptying reads cells on its way
   for (const input of inputs) view.markReading(input, true);
   analyse();
+  keepCurrent();
   if (link.afterReset()) {
     notice.say('The sheet is empty.', { act: { label: 'Undo', run: () => history.back() }, seconds: 8 });
   }
@@ -164,19 +408,28 @@ const today = new Date();
 document.title = `${caption}  ${dateText(today)}`;
 document.getElementById('PrintDate').textContent = dateText(today);
 
-function started(loaded) {
+function started([loaded, records]) {
   sheet = loaded;
-  sheet.setDecimalSeparator(decimalSeparator());
+  for (const record of records ?? []) kept.set(record.id, record);
+  const latest = [...kept.values()].sort((a, b) => b.changed - a.changed)[0];
+  sheetSeparator = decimalSeparator();
+  sheet.setDecimalSeparator(sheetSeparator);
   for (const input of [...inputs, ...hold.inputs]) {
     input.addEventListener('input', onInput);
     input.disabled = false;
   }
   memo.addEventListener('input', onInput);
+  opening = { start: true };
+  if (!location.hash && latest) {
+    opening = { start: true, record: latest };
+    history.replaceState(null, '', link.fragmentOf(latest) || location.pathname + location.search);
+  }
   link.open();
   document.documentElement.dataset.ready = 'true';
   performance.mark('brackwood-ready');
   lastField = view.firstField();
   lastField.focus();
+  setTimeout(showList);
 }
 
 // Says plainly that the calculator cannot run here, and what to try.
@@ -187,4 +440,4 @@ function failedToLoad(error) {
   document.documentElement.dataset.ready = 'failed';
 }
 
-loadSheet().then(started, failedToLoad);
+Promise.all([loadSheet(), keptAtStart]).then(started, failedToLoad);

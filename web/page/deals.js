@@ -1,0 +1,117 @@
+// The kept deals: every property typed on this page, in the browser's own
+// storage (IndexedDB: database "brackwood", store "deals", one record a
+// deal), never sent anywhere. A record is
+//   { id, name, named, changed (ms since 1970), decimal ("." or ","),
+//     cells: { Edit1: text, ... }, memo, hold: { price_paid: text, ... } }
+// with the texts exactly as typed, empty ones left out.
+//
+// Storage can be missing or fail at any time (a private window, storage
+// turned off, a full disk, a quota, a page opened from disk where the
+// browser keeps nothing). The first failure is reported once through
+// failed(reason); from then on nothing more is written, and every call
+// answers as if nothing were kept, so the page never shows as kept what
+// was not.
+
+const NAME = 'brackwood';
+const STORE = 'deals';
+
+// failed(reason): called once, at the first failure.
+export function dealStore(failed) {
+  let database = null;
+  let broken = false;
+
+  function fail(error) {
+    if (broken) return;
+    broken = true;
+    try {
+      database?.close();
+    } catch {
+      // closing a broken database has nothing to tell
+    }
+    database = null;
+    failed(String(error?.name ?? error?.message ?? error));
+  }
+
+  // Resolves to the list of records, or null when storage cannot be used.
+  function open() {
+    return new Promise((resolve) => {
+      const give = (value) => {
+        clearTimeout(timer);
+        resolve(value);
+      };
+      // Some browsers leave the request without an answer where storage is
+      // off; the page does not wait for them.
+      const timer = setTimeout(() => {
+        fail('no answer from storage');
+        give(null);
+      }, 4000);
+      try {
+        const request = indexedDB.open(NAME, 1);
+        request.onupgradeneeded = () => request.result.createObjectStore(STORE, { keyPath: 'id' });
+        request.onerror = () => {
+          fail(request.error);
+          give(null);
+        };
+        request.onblocked = () => {
+          fail('storage is held by an older version of this page in another tab');
+          give(null);
+        };
+        request.onsuccess = () => {
+          if (broken) {
+            request.result.close();
+            return;
+          }
+          database = request.result;
+          database.onversionchange = () => database?.close();
+          run('readonly', (store) => store.getAll()).then(give);
+        };
+      } catch (error) {
+        fail(error);
+        give(null);
+      }
+    });
+  }
+
+  // One request in a transaction of its own: resolves to its result once
+  // the transaction has committed (for a write, once it is kept), or to
+  // null on failure.
+  function run(mode, use) {
+    if (!database) return Promise.resolve(null);
+    return new Promise((resolve) => {
+      try {
+        const transaction = database.transaction(STORE, mode);
+        const request = use(transaction.objectStore(STORE));
+        transaction.oncomplete = () => resolve(request.result ?? true);
+        transaction.onabort = () => {
+          fail(transaction.error ?? request.error ?? 'the write was refused');
+          resolve(null);
+        };
+      } catch (error) {
+        fail(error);
+        resolve(null);
+      }
+    });
+  }
+
+  return {
+    open,
+    put: (record) => run('readwrite', (store) => store.put(record)),
+    remove: (id) => run('readwrite', (store) => store.delete(id)),
+    get: (id) => run('readonly', (store) => store.get(id)),
+    all: () => run('readonly', (store) => store.getAll()),
+    working: () => database !== null,
+  };
+}
+
+// A new record's id: unique enough among one browser's deals.
+export function newId() {
+  return `${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 10)}`;
+}
+
+// The name a deal shows: the one typed, else the first words of the memo.
+export function dealName(record) {
+  if (record.named && record.name) return record.name;
+  const words = record.memo.trim().split(/\s+/).slice(0, 6).join(' ');
+  if (!words) return 'Untitled property';
+  return words.length > 40 ? `${words.slice(0, 39)}…` : words;
+}
