@@ -1,0 +1,261 @@
+// Kept deals: every edit is in the browser's storage and back after a
+// reload and after the browser is closed and started again; failing storage
+// says so and loses nothing in the tab; two tabs on one deal never write
+// over each other; a link opens a deal of its own; the list duplicates,
+// deletes and undoes; the comparison shows each deal's own figures, best
+// marked, on one printed page; axe-core finds nothing in the list or the
+// comparison.
+import { describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createRequire } from 'node:module';
+import { chromium } from 'playwright-core';
+import { browserSession, openPage } from './browser.mjs';
+
+const session = browserSession();
+const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+const chromiumPath = process.env.BRACKWOOD_CHROMIUM ?? '/usr/bin/chromium';
+
+// A four-unit house bought at a cap rate of 8 %, 100000 down, the rest lent at 10 %.
+const HOUSE = { Edit3: '50', Edit5: '1000', Edit2: '5', Edit10: '100', Edit61: '8', Edit64: '100000', Edit65: '10', Edit66: '240', Edit1: '4' };
+const HOLD = { income_growth: '2', value_growth: '1.5', hold_years: '12', selling_costs: '6', extra_principal: '50' };
+
+async function typeDeal(page, cells, hold = {}, memo = null) {
+  for (const [id, text] of Object.entries(cells)) await page.fill(`#${id}`, text);
+  for (const [id, text] of Object.entries(hold)) await page.fill(`#${id}`, text);
+  if (memo !== null) await page.fill('#Memo1', memo);
+}
+
+// What the page shows of a deal: the cells open to typing (typed, or the
+// program's text in an open result), the hold's inputs, the memo.
+function sheetShown(page) {
+  return page.evaluate(() => ({
+    cells: Object.fromEntries([...document.querySelectorAll('input[data-cell]')].filter((e) => !e.readOnly && e.value).map((e) => [e.id, e.value])),
+    hold: Object.fromEntries([...document.querySelectorAll('.hold-input input')].filter((e) => e.value).map((e) => [e.id, e.value])),
+    memo: document.getElementById('Memo1').value,
+  }));
+}
+
+// The deals kept in the origin's storage, read straight from IndexedDB.
+function keptRecords(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open('brackwood');
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const get = request.result.transaction('deals').objectStore('deals').getAll();
+      get.onsuccess = () => { request.result.close(); resolve(get.result); };
+    };
+  }));
+}
+
+const listIds = (page) => page.$$eval('#deal-list [data-deal]', (rows) => rows.map((row) => row.dataset.deal));
+const rowOf = (page, name) => page.locator('#deal-list li', { has: page.locator('.deal-open', { hasText: name }) });
+const holdFigure = (page, field) => page.locator(`#hold-summary [data-field="${field}"]`).textContent();
+// A write is kept once its transaction commits, a moment after the event.
+const settled = (page) => page.waitForTimeout(200);
+
+describe('kept deals', () => {
+  it('keeps every cell, the memo and the hold\'s inputs over a reload and a restart of the browser', async () => {
+    const profile = mkdtempSync(join(tmpdir(), 'brackwood-profile-'));
+    const start = () => chromium.launchPersistentContext(profile, {
+      executablePath: chromiumPath, headless: true, args: ['--no-sandbox', '--disable-gpu'],
+    });
+    try {
+      let context = await start();
+      let page = context.pages()[0] ?? await context.newPage();
+      await page.goto(`${session.server.origin}/`);
+      await page.waitForSelector('html[data-ready="true"]');
+      await typeDeal(page, HOUSE, HOLD, 'Elm Street, four flats');
+      const typed = await sheetShown(page);
+      const irr = await holdFigure(page, 'irr');
+      await settled(page);
+      await page.reload();
+      await page.waitForSelector('html[data-ready="true"]');
+      assert.deepEqual(await sheetShown(page), typed);
+      // Then without the address: the browser closed and started again, the
+      // site opened by its bare address.
+      await context.close();
+      context = await start();
+      page = context.pages()[0] ?? await context.newPage();
+      await page.goto(`${session.server.origin}/`);
+      await page.waitForSelector('html[data-ready="true"]');
+      assert.deepEqual(await sheetShown(page), typed);
+      await page.waitForSelector('#hold-summary [data-field="irr"]:not(:empty)');
+      assert.equal(await holdFigure(page, 'irr'), irr);
+      assert.equal((await listIds(page)).length, 1);
+      await page.waitForFunction(() => document.querySelector('#deal-list dd').textContent !== '…');
+      assert.deepEqual(await page.$$eval('#deal-list [data-deal] dd', (dds) => dds.map((dd) => dd.textContent)),
+        [await page.inputValue('#Edit62'), await page.locator('#hold-table tr[data-year="1"] [data-field="cash_flow"]').textContent(), irr]);
+      await context.close();
+    } finally {
+      rmSync(profile, { recursive: true, force: true });
+    }
+  });
+
+  it('opens a link as a deal of its own, and the same link again as that deal', async () => {
+    const { context, page } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    await typeDeal(page, HOUSE, {}, 'kept one');
+    await settled(page);
+    await page.goto(`${session.server.origin}/#Edit3=70&Edit5=900&Memo1=from+a+link`);
+    await page.waitForSelector('html[data-ready="true"]');
+    assert.equal(await page.inputValue('#Edit3'), '70');
+    await settled(page);
+    await page.reload();
+    await page.waitForSelector('html[data-ready="true"]');
+    await settled(page);
+    const records = await keptRecords(page);
+    assert.equal(records.length, 2);
+    const old = records.find((r) => r.memo === 'kept one');
+    assert.deepEqual({ cells: old.cells, hold: old.hold }, { cells: HOUSE, hold: {} });
+    assert.deepEqual(records.find((r) => r.memo === 'from a link').cells, { Edit3: '70', Edit5: '900' });
+    await context.close();
+  });
+
+  const failures = {
+    'IndexedDB throwing': () => {
+      IDBFactory.prototype.open = () => { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); };
+    },
+    'a quota error': () => {
+      IDBObjectStore.prototype.put = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+    },
+  };
+  for (const [name, stub] of Object.entries(failures)) {
+    it(`says once that nothing is kept, and keeps working from the link, with ${name}`, async () => {
+      const context = await session.chromium.browser.newContext();
+      await context.addInitScript(stub);
+      const page = await context.newPage();
+      await page.goto(`${session.server.origin}/`);
+      await page.waitForSelector('html[data-ready="true"]');
+      await typeDeal(page, HOUSE, HOLD, 'not kept');
+      await page.waitForSelector('#deal-storage:not([hidden])');
+      assert.match(await page.textContent('#deal-storage'), /does not let the page keep your properties/);
+      assert.equal(await page.locator('.deal-banner[role="alert"]:not([hidden])').count(), 1);
+      // Nothing shows as kept, and everything typed is in the tab and its address.
+      assert.equal(await page.locator('#deal-list').isVisible(), false);
+      const typed = await sheetShown(page);
+      assert.equal(typed.memo, 'not kept');
+      await page.waitForFunction(() => location.hash.includes('Memo1=not+kept'));
+      const address = page.url();
+      const other = await context.newPage();
+      await other.goto(address);
+      await other.waitForSelector('html[data-ready="true"]');
+      assert.deepEqual(await sheetShown(other), typed);
+      await context.close();
+    });
+  }
+});
+
+describe('two tabs on one deal', () => {
+  it('shows the second read-only, in step with the first, until it takes over', async () => {
+    const { context, page: first } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    await typeDeal(first, HOUSE, {}, 'shared');
+    await settled(first);
+    const second = await context.newPage();
+    await second.goto(`${session.server.origin}/`);
+    await second.waitForSelector('html[data-ready="true"]');
+    await second.waitForSelector('#deal-lock:not([hidden])');
+    assert.equal(await second.inputValue('#Edit3'), '50');
+    // Typing in the second tab changes nothing; the first one's edits show.
+    await second.locator('#Edit3').press('9');
+    assert.equal(await second.inputValue('#Edit3'), '50');
+    await first.fill('#Edit3', '55');
+    await second.waitForFunction(() => document.getElementById('Edit3').value === '55');
+    // Taken over: now the first tab only shows, and the second one's edit is kept.
+    await second.click('#deal-lock button');
+    await first.waitForSelector('#deal-lock:not([hidden])');
+    await second.fill('#Edit3', '60');
+    await first.waitForFunction(() => document.getElementById('Edit3').value === '60');
+    await settled(second);
+    const records = await keptRecords(second);
+    assert.equal(records.length, 1);
+    assert.equal(records[0].cells.Edit3, '60');
+    await context.close();
+  });
+});
+
+describe('my properties', () => {
+  it('duplicates, renames, deletes and undoes, from the keyboard', async () => {
+    const { context, page } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    await typeDeal(page, HOUSE, {}, 'Elm Street');
+    await settled(page);
+    await rowOf(page, 'Elm Street').getByRole('button', { name: 'Duplicate' }).press('Enter');
+    await page.waitForFunction(() => document.querySelectorAll('#deal-list [data-deal]').length === 2);
+    assert.equal(await page.locator('#deal-list li.current .deal-open').textContent(), 'Elm Street (copy)');
+    // The copy is a deal of its own: 20 % down in place of 100000.
+    await page.fill('#Edit64', '120000');
+    await settled(page);
+    let records = await keptRecords(page);
+    assert.deepEqual(records.map((r) => r.cells.Edit64).sort(), ['100000', '120000']);
+
+    await rowOf(page, 'Elm Street (copy)').getByRole('button', { name: 'Rename' }).click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('More down');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#deal-list .deal-open:text-is("More down")');
+
+    await rowOf(page, 'More down').getByRole('button', { name: 'Delete' }).click();
+    await page.waitForFunction(() => document.querySelectorAll('#deal-list [data-deal]').length === 1);
+    // The open deal was deleted: the other one is open now.
+    assert.equal(await page.inputValue('#Edit64'), '100000');
+    await settled(page);
+    assert.equal((await keptRecords(page)).length, 1);
+    await page.click('#deal-undo button');
+    await page.waitForFunction(() => document.querySelectorAll('#deal-list [data-deal]').length === 2);
+    await settled(page);
+    records = await keptRecords(page);
+    assert.deepEqual(records.map((r) => r.name).sort(), ['Elm Street', 'More down']);
+
+    await page.click('#deal-new');
+    await page.waitForFunction(() => document.querySelectorAll('#deal-list [data-deal]').length === 3);
+    assert.deepEqual(await sheetShown(page), { cells: {}, hold: {}, memo: '' });
+    await context.close();
+  });
+
+  it('compares deals with each one\'s own figures, the best marked, on one printed page; axe-core finds nothing', async () => {
+    const { context, page } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    const deals = [
+      ['Ten percent', { ...HOUSE }, {}],
+      ['Cheaper loan', { ...HOUSE, Edit65: '6' }, { hold_years: '15' }],
+      ['Dearer', { ...HOUSE, Edit61: '6.5' }, { value_growth: '3' }],
+    ];
+    const own = {};
+    for (const [memo, cells, hold] of deals) {
+      await page.click('#deal-new');
+      await typeDeal(page, cells, hold, memo);
+      await page.waitForSelector('#whatif-chart:not([aria-busy])', { state: 'attached' });
+      own[memo] = {
+        price: await page.inputValue('#Edit62'),
+        irr: await holdFigure(page, 'irr'),
+        payment: await holdFigure(page, 'payment'),
+        cash_flow: await page.locator('#hold-table tr[data-year="1"] [data-field="cash_flow"]').textContent(),
+      };
+    }
+    await settled(page);
+    for (const [memo] of deals) await rowOf(page, memo).locator('.deal-choose').check();
+    await page.click('#deal-compare');
+    const table = await page.$$eval('#compare-table tr', (rows) => rows.map((row) => [...row.cells].map((c) => c.textContent)));
+    const names = table[0].slice(1);
+    const row = (label) => table.find((cells) => cells[0].startsWith(label)).slice(1);
+    for (const [label, key] of [['Price', 'price'], ['IRR over the hold', 'irr'], ["The loan's payment", 'payment'], ['Cash flow, year 1', 'cash_flow']]) {
+      assert.deepEqual(row(label).map((text) => text.replace(' ★ (best)', '')), names.map((name) => own[name][key]), label);
+    }
+    assert.match(table.find((cells) => cells[0].startsWith('Price'))[0], /best: the lowest/);
+    const best = (label) => names.filter((name, k) => row(label)[k].endsWith('★ (best)')).sort();
+    assert.deepEqual(best('Price'), ['Cheaper loan', 'Ten percent']);  // a tie marks both
+    assert.deepEqual(best("The loan's payment"), ['Cheaper loan']);
+    const irrs = row('IRR over the hold').map((text) => Number(text.replace(' ★ (best)', '')));
+    assert.deepEqual(best('IRR over the hold'), [names[irrs.indexOf(Math.max(...irrs))]]);
+
+    await page.addScriptTag({ path: axePath });
+    const results = await page.evaluate(() =>
+      window.axe.run({ include: [['#Deals']] }, { runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] } }));
+    assert.deepEqual(results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`), []);
+
+    await page.evaluate(() => document.documentElement.classList.add('print-compare'));
+    const pdf = (await page.pdf({ format: 'A4' })).toString('latin1');
+    assert.equal(pdf.match(/\/Type\s*\/Page[^s]/g).length, 1);
+    await context.close();
+  });
+});
