@@ -165,6 +165,7 @@ const figuresOf = (record) => (sheet
   ? sheet.dealFigures(record.decimal || '.', cellsOf(record), HOLD_IDS.map((id) => record.hold?.[id] ?? ''))
   : null);
 const isBlank = (record) => Object.keys(record.cells).length === 0 && !record.memo;
+const isEmpty = (record) => isBlank(record) && Object.keys(record.hold).length === 0;
 const allKept = () => [...kept.values()];
 
 const list = dealList(document.getElementById('deal-list'), {
@@ -177,8 +178,10 @@ const list = dealList(document.getElementById('deal-list'), {
 const compare = compareView(document.getElementById('Compare'), figuresOf);
 const showList = () => { if (store.working()) list.show(allKept(), current?.id); };
 
+// A deal is kept from its first edit on: an empty sheet that was never
+// typed in leaves nothing behind.
 function keep(record) {
-  if (!store.working()) return;
+  if (!store.working() || (isEmpty(record) && !kept.has(record.id))) return;
   kept.set(record.id, record);
   store.put(record).then((done) => {
     if (done) post({ kind: 'saved', record });
@@ -191,7 +194,7 @@ function keepCurrent() {
   current = { ...current, ...values, decimal: sheetSeparator, changed: Date.now() };
   current.name = dealName(current);
   keep(current);
-  if (store.working()) list.put(current);
+  if (store.working() && kept.has(current.id)) list.put(current);
 }
 
 function newRecord(values) {
@@ -280,6 +283,7 @@ function remove(id) {
   }
   showList();
   notice.say(`Deleted “${name}”.`, { act: { label: 'Undo', run: undoDelete }, seconds: 8 });
+  undoBar.querySelector('button').focus();
 }
 
 function undoDelete() {
@@ -429,7 +433,8 @@ function started([loaded, records]) {
   performance.mark('brackwood-ready');
   lastField = view.firstField();
   lastField.focus();
-  setTimeout(showList);
+  // The list after the first frame, which it would otherwise hold up.
+  requestAnimationFrame(() => setTimeout(showList));
 }
 
 // Says plainly that the calculator cannot run here, and what to try.

@@ -12,7 +12,6 @@
 // answers as if nothing were kept, so the page never shows as kept what
 // was not.
 
-const NAME = 'brackwood';
 const STORE = 'deals';
 
 // failed(reason): called once, at the first failure.
@@ -33,43 +32,26 @@ export function dealStore(failed) {
   }
 
   // Resolves to the list of records, or null when storage cannot be used.
+  // index.html has opened the database and read the records while the
+  // page was parsed (window.brackwoodKept).
   function open() {
-    return new Promise((resolve) => {
-      const give = (value) => {
-        clearTimeout(timer);
-        resolve(value);
-      };
-      // Some browsers leave the request without an answer where storage is
-      // off; the page does not wait for them.
-      const timer = setTimeout(() => {
-        fail('no answer from storage');
-        give(null);
-      }, 4000);
-      try {
-        const request = indexedDB.open(NAME, 1);
-        request.onupgradeneeded = () => request.result.createObjectStore(STORE, { keyPath: 'id' });
-        request.onerror = () => {
-          fail(request.error);
-          give(null);
-        };
-        request.onblocked = () => {
-          fail('storage is held by an older version of this page in another tab');
-          give(null);
-        };
-        request.onsuccess = () => {
-          if (broken) {
-            request.result.close();
-            return;
-          }
-          database = request.result;
-          database.onversionchange = () => database?.close();
-          run('readonly', (store) => store.getAll()).then(give);
-        };
-      } catch (error) {
-        fail(error);
-        give(null);
-      }
+    let timer = 0;
+    // Some browsers leave a request without an answer where storage is
+    // off; the page does not wait for them.
+    const silent = new Promise((resolve, reject) => {
+      timer = setTimeout(() => reject(new Error('no answer from storage')), 4000);
     });
+    return Promise.race([window.brackwoodKept ?? Promise.reject(new Error('storage was not opened')), silent])
+      .then(([opened, records]) => {
+        database = opened;
+        database.onversionchange = () => database?.close();
+        return records;
+      })
+      .catch((error) => {
+        fail(error);
+        return null;
+      })
+      .finally(() => clearTimeout(timer));
   }
 
   // One request in a transaction of its own: resolves to its result once

@@ -12,7 +12,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
 import { chromium } from 'playwright-core';
-import { browserSession, openPage } from './browser.mjs';
+import { browserSession, openPage, site } from './browser.mjs';
 
 const session = browserSession();
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
@@ -113,6 +113,25 @@ describe('kept deals', () => {
     await context.close();
   });
 
+  it('keeps deals from brackwood.html opened from disk, or says that it cannot', async () => {
+    const context = await session.chromium.browser.newContext();
+    const page = await context.newPage();
+    const address = `file://${join(site, 'brackwood.html')}`;
+    await page.goto(address);
+    await page.waitForSelector('html[data-ready="true"]');
+    await typeDeal(page, { Edit3: '50' }, {}, 'from disk');
+    await settled(page);
+    await page.goto(address);
+    await page.waitForSelector('html[data-ready="true"]');
+    if (await page.locator('#deal-storage').isVisible()) {
+      console.log('# this chromium keeps nothing for file://; the page says so');
+    } else {
+      assert.equal(await page.inputValue('#Memo1'), 'from disk');
+      assert.equal((await listIds(page)).length, 1);
+    }
+    await context.close();
+  });
+
   const failures = {
     'IndexedDB throwing': () => {
       IDBFactory.prototype.open = () => { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); };
@@ -207,9 +226,13 @@ describe('my properties', () => {
     records = await keptRecords(page);
     assert.deepEqual(records.map((r) => r.name).sort(), ['Elm Street', 'More down']);
 
+    // A new deal is kept from its first edit on.
     await page.click('#deal-new');
-    await page.waitForFunction(() => document.querySelectorAll('#deal-list [data-deal]').length === 3);
     assert.deepEqual(await sheetShown(page), { cells: {}, hold: {}, memo: '' });
+    assert.equal((await listIds(page)).length, 2);
+    await page.fill('#Edit3', '70');
+    await page.waitForFunction(() => document.querySelectorAll('#deal-list [data-deal]').length === 3);
+    assert.equal(await page.locator('#deal-list li.current .deal-open').textContent(), 'Untitled property');
     await context.close();
   });
 
