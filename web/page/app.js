@@ -148,7 +148,15 @@ const tab = newId();
 let current = null;
 let locked = false;
 let opening = null;          // how the next opened sheet becomes the current deal
-let sheetSeparator = '.';
+let sheetSeparator = '.';    // the separator the open deal is typed with
+
+// A deal is read with the decimal separator it was typed with; a new one
+// with the browser's.
+function useSeparator(decimal = decimalSeparator()) {
+  if (decimal === sheetSeparator) return;
+  sheetSeparator = decimal;
+  sheet.setDecimalSeparator(decimal);
+}
 
 const store = dealStore((reason) => {
   storageNote.textContent = `This browser does not let the page keep your properties (${reason}). ` +
@@ -242,6 +250,7 @@ function makeCurrent(record) {
 function openDeal(record, how = 'push') {
   if (!record) return;
   if (record.id !== current?.id) {
+    useSeparator(record.decimal);
     opening = { record };
     link.show(record, how);
     performance.mark('brackwood-deal-opened');
@@ -297,7 +306,7 @@ function undoDelete() {
 undoBar.querySelector('button').addEventListener('click', undoDelete);
 
 function startNew(how = 'push') {
-  const record = newRecord({ cells: {}, hold: {}, memo: '' });
+  const record = newRecord({ cells: {}, hold: {}, memo: '', decimal: decimalSeparator() });
   keep(record);
   openDeal(record, how);
   showList();
@@ -326,6 +335,7 @@ lockNote.querySelector('button').addEventListener('click', () => {
 });
 
 function showKept(record) {
+  useSeparator(record.decimal);
   opening = { record, quiet: true };
   link.show(record, 'replace');
 }
@@ -416,7 +426,7 @@ function started([loaded, records]) {
   sheet = loaded;
   for (const record of records ?? []) kept.set(record.id, record);
   const latest = [...kept.values()].sort((a, b) => b.changed - a.changed)[0];
-  sheetSeparator = decimalSeparator();
+  sheetSeparator = (latest && !location.hash && latest.decimal) || decimalSeparator();
   sheet.setDecimalSeparator(sheetSeparator);
   for (const input of [...inputs, ...hold.inputs]) {
     input.addEventListener('input', onInput);
