@@ -236,6 +236,20 @@ describe('my properties', () => {
     await context.close();
   });
 
+  it('fits a phone: no sideways scrolling with the list and a comparison shown', async () => {
+    const { context, page } = await openPage(session.chromium.browser, `${session.server.origin}/`, { viewport: { width: 360, height: 740 } });
+    for (const memo of ['A terraced house with a rather long description of its garden', 'Flat']) {
+      await page.click('#deal-new');
+      await typeDeal(page, HOUSE, {}, memo);
+    }
+    await settled(page);
+    for (const box of await page.locator('.deal-choose').all()) await box.check();
+    await page.click('#deal-compare');
+    await page.waitForFunction(() => ![...document.querySelectorAll('#deal-list dd')].some((dd) => dd.textContent === '…'));
+    assert.deepEqual(await page.evaluate(() => [document.documentElement.scrollWidth, innerWidth]), [360, 360]);
+    await context.close();
+  });
+
   it('compares deals with each one\'s own figures, the best marked, on one printed page; axe-core finds nothing', async () => {
     const { context, page } = await openPage(session.chromium.browser, `${session.server.origin}/`);
     const deals = [
