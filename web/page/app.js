@@ -6,6 +6,7 @@
 import { loadSheet } from './bridge.js';
 import { whatIfChart, yearChart } from './charts.js';
 import { compareView } from './compare.js';
+import { download, fileText, importPreview } from './dealCsv.js';
 import { dealList } from './dealList.js';
 import { dealName, dealStore, newId } from './deals.js';
 import { failureList } from './failures.js';
@@ -189,11 +190,12 @@ const showList = () => { if (store.working()) list.show(allKept(), current?.id);
 // A deal is kept from its first edit on: an empty sheet that was never
 // typed in leaves nothing behind.
 function keep(record) {
-  if (!store.working() || (isEmpty(record) && !kept.has(record.id))) return;
+  if (!store.working() || (isEmpty(record) && !kept.has(record.id))) return false;
   kept.set(record.id, record);
   store.put(record).then((done) => {
     if (done) post({ kind: 'saved', record });
   });
+  return true;
 }
 
 function keepCurrent() {
@@ -207,7 +209,7 @@ function keepCurrent() {
 
 function newRecord(values) {
   const record = { id: newId(), name: '', named: false, changed: Date.now(), decimal: sheetSeparator, ...values };
-  record.name = dealName(record);
+  if (!record.named) record.name = dealName(record);
   return record;
 }
 
@@ -376,6 +378,39 @@ document.getElementById('compare-print').addEventListener('click', () => {
   document.documentElement.classList.add('print-compare');
   window.print();
 });
+// CSV: the chosen deals, or all, as one file; a file read back shows what
+// it holds before anything is kept.
+const texts = (object) => Object.fromEntries(Object.entries(object ?? {}).filter(([, text]) => typeof text === 'string' && text !== ''));
+document.getElementById('export-csv').addEventListener('click', () => {
+  const chosen = list.chosen().map((id) => kept.get(id)).filter(Boolean);
+  const records = chosen.length ? chosen : allKept().sort((a, b) => b.changed - a.changed);
+  if (!sheet || records.length === 0) {
+    notice.say('No property is kept yet: there is nothing to export.');
+    return;
+  }
+  const decimals = new Set(records.map((record) => record.decimal || '.'));
+  const decimal = decimals.size === 1 ? [...decimals][0] : decimalSeparator();
+  download(sheet.csvExport(records, decimal), `brackwood-properties-${new Date().toISOString().slice(0, 10)}.csv`);
+});
+const preview = importPreview(document.getElementById('import-preview'), (deals, decimal) => {
+  let count = 0;
+  for (const deal of deals) {
+    const name = typeof deal.name === 'string' ? deal.name.trim() : '';
+    const memoText = typeof deal.memo === 'string' ? deal.memo : '';
+    if (keep(newRecord({ cells: texts(deal.cells), hold: texts(deal.hold), memo: memoText, name, named: name !== '', decimal }))) ++count;
+  }
+  showList();
+  notice.say(`Imported ${count} ${count === 1 ? 'property' : 'properties'}.`);
+});
+const importInput = document.getElementById('import-csv');
+importInput.addEventListener('change', async () => {
+  const file = importInput.files[0];
+  if (!file || !sheet) return;
+  const read = await fileText(file);
+  importInput.value = '';
+  preview.show(file.name, read.error ? read : sheet.csvImport(read.text));
+});
+
 addEventListener('afterprint', () => document.documentElement.classList.remove('print-compare'));
 
 // --- commands ----------------------------------------------------------------------
@@ -443,6 +478,8 @@ function started([loaded, records]) {
   performance.mark('brackwood-ready');
   lastField = view.firstField();
   lastField.focus();
+  // CSV needs the module's reader and writer.
+  if (!sheet.csvExport) for (const id of ['export-csv', 'import-csv']) document.getElementById(id).closest('button, label').hidden = true;
   // The list after the first frame, which it would otherwise hold up.
   requestAnimationFrame(() => setTimeout(showList));
 }
