@@ -397,7 +397,9 @@ const preview = importPreview(document.getElementById('import-preview'), (deals,
   for (const deal of deals) {
     const name = typeof deal.name === 'string' ? deal.name.trim() : '';
     const memoText = typeof deal.memo === 'string' ? deal.memo : '';
-    if (keep(newRecord({ cells: texts(deal.cells), hold: texts(deal.hold), memo: memoText, name, named: name !== '', decimal }))) ++count;
+    // A name that is the memo's first words (as exported) follows the memo.
+    const named = name !== '' && name !== dealName({ memo: memoText, named: false });
+    if (keep(newRecord({ cells: texts(deal.cells), hold: texts(deal.hold), memo: memoText, name, named, decimal }))) ++count;
   }
   showList();
   notice.say(`Imported ${count} ${count === 1 ? 'property' : 'properties'}.`);

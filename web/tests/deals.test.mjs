@@ -7,16 +7,18 @@
 // comparison.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { createRequire } from 'node:module';
 import { chromium } from 'playwright-core';
-import { browserSession, openPage, site } from './browser.mjs';
+import { browserSession, fieldTexts, openPage, replayProgram, site } from './browser.mjs';
 
 const session = browserSession();
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 const chromiumPath = process.env.BRACKWOOD_CHROMIUM ?? '/usr/bin/chromium';
+const batchProgram = join(dirname(replayProgram), 'worksheet-batch');
 
 // A four-unit house bought at a cap rate of 8 %, 100000 down, the rest lent at 10 %.
 const HOUSE = { Edit3: '50', Edit5: '1000', Edit2: '5', Edit10: '100', Edit61: '8', Edit64: '100000', Edit65: '10', Edit66: '240', Edit1: '4' };
@@ -293,6 +295,181 @@ describe('my properties', () => {
     await page.evaluate(() => document.documentElement.classList.add('print-compare'));
     const pdf = (await page.pdf({ format: 'A4' })).toString('latin1');
     assert.equal(pdf.match(/\/Type\s*\/Page[^s]/g).length, 1);
+    await context.close();
+  });
+});
+
+// RFC 4180 CSV, as worksheet-batch writes it: rows of fields.
+function parseCsv(text, delimiter = ',') {
+  const rows = [];
+  let row = [];
+  let field = '';
+  let quoted = false;
+  for (let i = 0; i < text.length; ++i) {
+    const c = text[i];
+    if (quoted) {
+      if (c === '"' && text[i + 1] === '"') { field += '"'; ++i; } else if (c === '"') quoted = false; else field += c;
+    } else if (c === '"') quoted = true;
+    else if (c === delimiter) { row.push(field); field = ''; } else if (c === '\n') { row.push(field); rows.push(row); row = []; field = ''; } else if (c !== '\r') field += c;
+  }
+  if (field !== '' || row.length) { row.push(field); rows.push(row); }
+  const [header, ...body] = rows;
+  return body.map((cells) => Object.fromEntries(header.map((name, k) => [name, cells[k]])));
+}
+
+const SUMMARY = ['payment', 'irr', 'total_profit', 'equity_multiple', 'payoff_month', 'total_interest', 'cap_rate', 'debt_cover', 'loan_to_value', 'break_even_occupancy', 'rent_multiplier'];
+
+// What a deal's file shows in the page: the 71 texts and the hold's summary.
+async function pageFigures(page) {
+  await page.waitForSelector('#Hold:not([aria-busy])', { state: 'attached' });
+  const summary = await page.evaluate((keys) => Object.fromEntries(keys.map((key) => {
+    const text = document.querySelector(`#hold-summary [data-field="${key}"]`).textContent;
+    return [key, text === '–' ? '' : text];
+  })), SUMMARY);
+  const last = await page.locator('#hold-table tbody tr').last().locator('[data-field="cash_to_receive"]').textContent();
+  return { fields: await fieldTexts(page), summary: { ...summary, cash_to_receive: last === '–' ? '' : last } };
+}
+
+// A file chosen in #import-csv, then its preview.
+async function importFile(page, name, contents) {
+  await page.setInputFiles('#import-csv', { name, mimeType: 'text/csv', buffer: Buffer.from(contents) });
+  await page.waitForSelector('#import-preview:not([hidden])');
+  return page.textContent('#import-preview .import-summary');
+}
+
+const plain = (record) => ({ name: record.name, cells: record.cells, hold: record.hold, memo: record.memo });
+const byName = (a, b) => a.name.localeCompare(b.name);
+
+describe('CSV', () => {
+  const DEALS = [
+    ['Mill Lane, 14 "the blue door"\nsecond line of the memo', HOUSE, HOLD, null],
+    ['Quay Street', { ...HOUSE, Edit65: '6.25', Edit66: '360', Edit57: '1200' }, { price_paid: '590000', hold_years: '30', purchase_costs: '8000' }, 'Quay St, sea view'],
+    ['Settle bakery', { ...HOUSE, Edit1: '2', Edit64: '250000', Edit65: '0' }, {}, null],
+  ];
+
+  async function keepDeals(page) {
+    for (const [memo, cells, hold, name] of DEALS) {
+      await page.click('#deal-new');
+      await typeDeal(page, cells, hold, memo);
+      if (name) {
+        await page.locator('#deal-list li.current').getByRole('button', { name: 'Rename' }).click();
+        await page.keyboard.press('Control+A');
+        await page.keyboard.type(name);
+        await page.keyboard.press('Enter');
+      }
+    }
+    await settled(page);
+  }
+
+  it('exports the kept deals: worksheet-batch reads the file to the page\'s figures, and importing it gives the same deals', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'brackwood-deals-'));
+    try {
+      const { context, page } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+      await keepDeals(page);
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#export-csv')]);
+      const file = join(folder, 'deals.csv');
+      await download.saveAs(file);
+      const rows = parseCsv(execFileSync(batchProgram, ['--analysis', '--cell-names', '--quiet', file], { stdio: ['ignore', 'pipe', 'ignore'] }).toString());
+      const names = await page.$$eval('#deal-list .deal-open', (buttons) => buttons.map((b) => b.textContent));
+      assert.equal(rows.length, names.length);
+      for (const [k, name] of names.entries()) {
+        await page.locator('#deal-list .deal-open').nth(k).click();
+        const shown = await pageFigures(page);
+        const row = rows[k];
+        assert.deepEqual(Array.from({ length: 71 }, (_, i) => row[`Edit${i + 1}`]), shown.fields, name);
+        for (const [key, text] of Object.entries(shown.summary)) assert.equal(row[key], text, `${name}: ${key}`);
+      }
+      const kept = (await keptRecords(page)).map(plain).sort(byName);
+      await context.close();
+
+      // Into a browser that keeps nothing yet: the same deals.
+      const fresh = await openPage(session.chromium.browser, `${session.server.origin}/`);
+      const summary = await importFile(fresh.page, 'deals.csv', readFileSync(file));
+      assert.match(summary, /3 properties to import/);
+      assert.equal((await keptRecords(fresh.page)).length, 0);
+      await fresh.page.click('#import-preview .import-keep');
+      await settled(fresh.page);
+      assert.deepEqual((await keptRecords(fresh.page)).map(plain).sort(byName), kept);
+      await fresh.context.close();
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  it('reads a spreadsheet\'s file with ; and a decimal comma, and a near-miss header as worksheet-batch does', async () => {
+    const { context, page } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    await typeDeal(page, HOUSE, {}, 'kept before');
+    await settled(page);
+    const before = await keptRecords(page);
+    const sheet = 'Address;no. of units, row 1;sq m./unit, row 1;Edit5;Edit61;Deposit;Interest in %;Edit66;hold_years\n' +
+      'Elm Street;4;50;1000;7,5;100000;4,25;300;15\n' +
+      'Oak Road;2;;\n';
+    assert.match(await importFile(page, 'sheet.csv', sheet), /1 property to import, 1 row that cannot be imported/);
+    assert.match(await page.textContent('#import-preview .import-rejected'), /Line 3/);
+    assert.deepEqual(await keptRecords(page), before);
+    await page.click('#import-preview .import-keep');
+    await settled(page);
+    const added = (await keptRecords(page)).find((record) => record.name === 'Elm Street' || record.memo === 'Elm Street');
+    assert.equal(added.decimal, ',');
+    assert.equal(added.cells.Edit61, '7,5');
+    // Its figures as worksheet-batch gives them for the same file.
+    await rowOf(page, 'Elm Street').locator('.deal-open').click();
+    const shown = await pageFigures(page);
+    const [row] = parseCsv(execFileSync(batchProgram, ['--analysis', '--cell-names', '--quiet', '--delimiter', ';', '--decimal', ',', '--on-bad-row', 'skip', '-'],
+      { input: sheet, stdio: ['pipe', 'pipe', 'ignore'] }).toString(), ';');
+    assert.deepEqual(Array.from({ length: 71 }, (_, i) => row[`Edit${i + 1}`]), shown.fields);
+    assert.equal(row.irr, shown.summary.irr);
+
+    const nearMiss = 'Edit3,Loan Amout\n50,1000\n';
+    let batchMessage = '';
+    try {
+      execFileSync(batchProgram, ['--quiet', '-'], { input: nearMiss, stdio: ['pipe', 'pipe', 'pipe'] });
+    } catch (error) {
+      batchMessage = error.stderr.toString().split('\n').filter((line) => line.includes('Loan Amout'))[0].replace(/^worksheet-batch: /, '');
+    }
+    assert.ok(batchMessage, 'worksheet-batch refuses the near-miss header');
+    assert.ok((await importFile(page, 'near.csv', nearMiss)).includes(batchMessage.split(': ').at(-1)));
+    await context.close();
+  });
+
+  const hostile = {
+    'formula cells': () => 'name,Edit3,Edit5,memo\n"=HYPERLINK(""http://127.0.0.2/"")",=1+1,@SUM(A1),"+cmd|\' /C calc\'!A0"\n',
+    'a huge field': () => `name,Edit3\n"${'x'.repeat(3 * 1024 * 1024)}",50\n`,
+    '100,000 rows': () => `name,Edit3,Edit5\n${Array.from({ length: 100000 }, (_, k) => `r${k},50,${k}`).join('\n')}\n`,
+    'invalid UTF-8': () => Buffer.concat([Buffer.from('name,Edit3\nCaf'), Buffer.from([0xe9, 0xff, 0xfe]), Buffer.from(',50\n')]),
+    'binary': () => Buffer.from(Array.from({ length: 4096 }, (_, k) => (k * 7919 + 13) % 256)),
+  };
+  for (const [what, contents] of Object.entries(hostile)) {
+    it(`meets a hostile file (${what}) with a clear message, and nothing kept is touched`, async () => {
+      const { context, page } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+      const requests = [];
+      page.on('request', (request) => requests.push(request.url()));
+      await typeDeal(page, HOUSE, HOLD, 'kept before');
+      await settled(page);
+      const before = await keptRecords(page);
+      const summary = await importFile(page, 'hostile.csv', contents());
+      assert.ok(summary.length > 20, summary);
+      assert.deepEqual(await keptRecords(page), before);
+      if (await page.locator('#import-preview .import-keep').isVisible()) {
+        await page.click('#import-preview .import-keep');
+        await settled(page);
+        const after = await keptRecords(page);
+        assert.deepEqual(after.filter((record) => before.some((b) => b.id === record.id)), before);
+        // Texts stay texts: nothing on the page ran or fetched them.
+        assert.deepEqual(requests.filter((url) => !url.startsWith(session.server.origin)), []);
+      }
+      assert.equal(await page.locator('#deal-list a, #import-preview a').count(), 0);
+      await context.close();
+    });
+  }
+
+  it('axe-core finds nothing in the import preview', async () => {
+    const { context, page } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    await importFile(page, 'mixed.csv', 'name,Edit3,Edit5\nElm,50,1000\nOak,"50\n');
+    await page.addScriptTag({ path: axePath });
+    const results = await page.evaluate(() =>
+      window.axe.run({ include: [['#Deals']] }, { runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] } }));
+    assert.deepEqual(results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`), []);
     await context.close();
   });
 });
