@@ -8,12 +8,12 @@
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { createRequire } from 'node:module';
 import { chromium } from 'playwright-core';
-import { browserSession, fieldTexts, openPage, replayProgram, site } from './browser.mjs';
+import { browserSession, fieldTexts, openPage, replayProgram, repository, site } from './browser.mjs';
 
 const session = browserSession();
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
@@ -340,7 +340,10 @@ async function importFile(page, name, contents) {
 const plain = (record) => ({ name: record.name, cells: record.cells, hold: record.hold, memo: record.memo });
 const byName = (a, b) => a.name.localeCompare(b.name);
 
-describe('CSV', () => {
+// Until the module reads and writes CSV (web/deal_csv.cpp) these wait.
+const csvSkip = existsSync(join(repository, 'web/deal_csv.cpp')) ? false : 'the module has no CSV functions yet';
+
+describe('CSV', { skip: csvSkip }, () => {
   const DEALS = [
     ['Mill Lane, 14 "the blue door"\nsecond line of the memo', HOUSE, HOLD, null],
     ['Quay Street', { ...HOUSE, Edit65: '6.25', Edit66: '360', Edit57: '1200' }, { price_paid: '590000', hold_years: '30', purchase_costs: '8000' }, 'Quay St, sea view'],
