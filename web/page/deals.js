@@ -13,6 +13,8 @@
 // was not.
 
 const STORE = 'deals';
+const OFF = 'storage is turned off here, or this is a private window';
+const REASONS = { QuotaExceededError: 'the storage for this site is full', SecurityError: OFF, InvalidStateError: OFF };
 
 // failed(reason): called once, at the first failure.
 export function dealStore(failed) {
@@ -28,7 +30,7 @@ export function dealStore(failed) {
       // closing a broken database has nothing to tell
     }
     database = null;
-    failed(String(error?.name ?? error?.message ?? error));
+    failed(REASONS[error?.name] ?? String(error?.message || error?.name || error));
   }
 
   // Resolves to the list of records, or null when storage cannot be used.
@@ -79,8 +81,6 @@ export function dealStore(failed) {
     open,
     put: (record) => run('readwrite', (store) => store.put(record)),
     remove: (id) => run('readwrite', (store) => store.delete(id)),
-    get: (id) => run('readonly', (store) => store.get(id)),
-    all: () => run('readonly', (store) => store.getAll()),
     working: () => database !== null,
   };
 }
