@@ -238,6 +238,22 @@ describe('my properties', () => {
     await context.close();
   });
 
+  it('works each deal\'s figures out with the decimal separator it was typed with (de-DE)', async () => {
+    const { context, page } = await openPage(session.chromium.browser, `${session.server.origin}/`, { locale: 'de-DE' });
+    await typeDeal(page, { ...HOUSE, Edit61: '7,5', Edit65: '4,25' }, { value_growth: '1,5' }, 'Komma');
+    await page.waitForSelector('#hold-summary [data-field="irr"]:not(:empty)');
+    const irr = await holdFigure(page, 'irr');
+    assert.notEqual(irr, '–');
+    await settled(page);
+    await page.reload();
+    await page.waitForSelector('html[data-ready="true"]');
+    await page.waitForFunction(() => ![...document.querySelectorAll('#deal-list dd')].some((dd) => dd.textContent === '…'));
+    assert.deepEqual(await page.$$eval('#deal-list [data-deal] dd', (dds) => dds.map((dd) => dd.textContent)),
+      [await page.inputValue('#Edit62'), await page.locator('#hold-table tr[data-year="1"] [data-field="cash_flow"]').textContent(), irr]);
+    assert.equal((await keptRecords(page))[0].decimal, ',');
+    await context.close();
+  });
+
   it('fits a phone: no sideways scrolling with the list and a comparison shown', async () => {
     const { context, page } = await openPage(session.chromium.browser, `${session.server.origin}/`, { viewport: { width: 360, height: 740 } });
     for (const memo of ['A terraced house with a rather long description of its garden', 'Flat']) {
