@@ -149,6 +149,8 @@ const tab = newId();
 let current = null;
 let locked = false;
 let opening = null;          // how the next opened sheet becomes the current deal
+let rowTimer = 0;
+const changedRows = new Map();
 let sheetSeparator = '.';    // the separator the open deal is typed with
 
 // A deal is read with the decimal separator it was typed with; a new one
@@ -204,7 +206,15 @@ function keepCurrent() {
   current = { ...current, ...values, decimal: sheetSeparator, changed: Date.now() };
   current.name = dealName(current);
   keep(current);
-  if (store.working() && kept.has(current.id)) list.put(current);
+  // The list's row follows a burst of typing once.
+  changedRows.set(current.id, current);
+  clearTimeout(rowTimer);
+  rowTimer = setTimeout(() => {
+    for (const [id, record] of changedRows) {
+      if (store.working() && kept.get(id) === record) list.put(record);
+    }
+    changedRows.clear();
+  }, 150);
 }
 
 function newRecord(values) {
