@@ -62,8 +62,11 @@ try {
   }
   const loads = { full: [], empty: [], before: [] };
   for (let i = 0; i < ROUNDS; ++i) {
+    // Each page takes each place in the round in turn: a load's place
+    // changes its time (the same site measured as the earlier one came out
+    // 1.15 times faster while the pages kept their order, reversed or not).
     const turns = [[full, server, 'full'], [empty, server, 'empty'], ...(earlier ? [[earlier, before, 'before']] : [])];
-    if (i % 2 === 1) turns.reverse();
+    turns.push(...turns.splice(0, i % turns.length));
     for (const [page, where, key] of turns) loads[key].push(await load(page, where.origin));
   }
   const kept = await full.$$eval('#deal-list [data-deal]', (rows) => rows.length);

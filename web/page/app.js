@@ -60,11 +60,19 @@ const holdPart = document.getElementById('Hold');
 const whatIfFigure = document.getElementById('whatif-chart');
 let holdTimer = 0;
 let whatIfTimer = 0;
+// At start-up the part waits for the page's first frame, which a kept deal's
+// analysis would otherwise hold up.
+let framed = false;
+let analyseWhenFramed = false;
 function analyse() {
   clearTimeout(holdTimer);
   clearTimeout(whatIfTimer);
   holdPart.setAttribute('aria-busy', 'true');
   whatIfFigure.setAttribute('aria-busy', 'true');
+  if (!framed) {
+    analyseWhenFramed = true;
+    return;
+  }
   holdTimer = setTimeout(() => {
     const data = sheet.analysis();
     hold.show(data, sheet.text);
@@ -480,6 +488,10 @@ function started([loaded, records]) {
     input.disabled = false;
   }
   memo.addEventListener('input', onInput);
+  requestAnimationFrame(() => setTimeout(() => {
+    framed = true;
+    if (analyseWhenFramed) analyse();
+  }));
   opening = { start: true };
   if (!location.hash && latest) {
     opening = { start: true, record: latest };
