@@ -360,6 +360,13 @@ function showKept(record) {
   link.show(record, 'replace');
 }
 
+// Another tab's edits show in the list once a burst of them is over.
+let listTimer = 0;
+const listSoon = () => {
+  clearTimeout(listTimer);
+  listTimer = setTimeout(showList, 150);
+};
+
 if (channel) {
   channel.onmessage = ({ data }) => {
     if (!data || data.tab === tab || !store.working()) return;
@@ -369,10 +376,10 @@ if (channel) {
         setLocked(true);
         showKept(data.record);
       }
-      showList();
+      listSoon();
     } else if (data.kind === 'deleted') {
       kept.delete(data.id);
-      showList();
+      listSoon();
     } else if (data.kind === 'open' && current?.id === data.id && !locked) {
       post({ kind: 'held', id: data.id, to: data.tab, record: current });
     } else if ((data.kind === 'held' && data.to === tab) || data.kind === 'take') {
