@@ -14,6 +14,7 @@
 #include "tools/layout.h"
 #include "tools/message.h"
 #include "tools/ordered_map.h"
+#include "tools/rows.h"
 
 namespace batch {
 
@@ -56,25 +57,6 @@ void evaluate_chunk(Chunk& chunk, Evaluator& evaluator, const Layout& layout, co
                    [](const csv::Error& a, const csv::Error& b) { return a.line() < b.line(); });
 }
 
-// What makes a record a bad row, apart from malformed CSV: a field count
-// other than the header's, or bytes that are not text.
-std::optional<csv::Error> bad_row(const std::vector<std::string>& row, std::size_t width, long line,
-                                  const std::string& encoding) {
-  if (row.size() != width) {
-    return csv::Error(line, 0,
-                      std::to_string(row.size()) + (row.size() == 1 ? " field" : " fields") +
-                          ", but the header has " + std::to_string(width));
-  }
-  for (std::size_t column = 0; column < row.size(); ++column) {
-    if (const std::optional<std::string> problem = not_text(row[column], encoding)) {
-      return csv::Error(line, static_cast<long>(column + 1),
-                        *problem + (encoding.empty() ? "; for a file in another encoding say --encoding, as --encoding cp1252"
-                                                     : ""));
-    }
-  }
-  return std::nullopt;
-}
-
 // The cause of the output's first failed write, when it is known (0: not).
 int write_error(std::ostream& out) {
   const auto* output = dynamic_cast<const fdio::Output*>(out.rdbuf());
@@ -100,22 +82,6 @@ void print(std::ostream& err, const csv::Error& error) {
 }
 
 }  // namespace
-
-std::optional<std::string> not_text(std::string_view text, const std::string& encoding) {
-  for (std::size_t i = 0; i < text.size();) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {  // most fields hold nothing else
-      ++i;
-      continue;
-    }
-    const std::size_t length = tools::utf8_length(text, i);
-    if (length == 0) {
-      if (!encoding.empty()) return "bytes that are not " + encoding + " text";
-      return "bytes that are not UTF-8 (" + std::string(text.substr(i, std::min<std::size_t>(4, text.size() - i))) + ")";
-    }
-    i += length;
-  }
-  return std::nullopt;
-}
 
 int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& options, Outcome* outcome) {
   Outcome own_outcome;
@@ -209,7 +175,8 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
               more = false;
               break;
             }
-            bad = bad_row(row, width, reader.record_line(), options.encoding);
+            bad = bad_row(row, width, reader.record_line(), options.encoding,
+                          "; for a file in another encoding say --encoding, as --encoding cp1252");
           } catch (const csv::Error& error) {
             if (!skip) throw;
             bad = error;

@@ -33,6 +33,7 @@
 
 #include "tools/evaluator.h"
 #include "tools/header_match.h"
+#include "tools/rows.h"  // not_text
 
 namespace batch {
 
@@ -67,10 +68,6 @@ struct Outcome {
   long skipped = 0;             // bad rows gone past
   bool stopped_at_row = false;  // stopped at a bad row: the output holds every row before it, whole
 };
-
-// Why a text is not UTF-8 ("bytes that are not ..."), naming `encoding`,
-// the input's (empty: UTF-8); nothing when it is.
-std::optional<std::string> not_text(std::string_view text, const std::string& encoding);
 
 // Reads properties from `in` and writes their figures to `out`. The label
 // columns are listed on `err` in one line when there are any, so that a

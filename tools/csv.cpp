@@ -3,7 +3,13 @@
 namespace csv {
 
 Reader::Reader(std::istream& in, char delimiter, std::size_t max_field)
-    : source_(in.rdbuf()), delimiter_(delimiter), max_field_(max_field) {}
+    : source_(in.rdbuf()), delimiter_(delimiter), max_field_(max_field) {
+  // A stream without a buffer reads as empty.
+  if (source_ == nullptr) next_ = end_ = "";
+}
+
+Reader::Reader(std::string_view bytes, char delimiter, std::size_t max_field)
+    : next_(bytes.data()), end_(bytes.data() + bytes.size()), delimiter_(delimiter), max_field_(max_field) {}
 
 void Reader::append(std::string& field, char c, long column, long opened) {
   if (field.size() >= max_field_) [[unlikely]] {
@@ -17,8 +23,9 @@ void Reader::append(std::string& field, char c, long column, long opened) {
 }
 
 int Reader::peek() {
+  if (source_ == nullptr) return next_ == end_ ? -1 : static_cast<unsigned char>(*next_);
   try {
-    const auto c = source_ ? source_->sgetc() : std::char_traits<char>::eof();
+    const auto c = source_->sgetc();
     return c == std::char_traits<char>::eof() ? -1 : static_cast<unsigned char>(c);
   } catch (const std::exception& e) {
     throw Error(line_, 0, std::string("cannot read the input: ") + e.what());

@@ -59,6 +59,9 @@ class Reader {
   // A field longer than `max_field` bytes is an Error, so that memory
   // stays bounded whatever the input (a quote left open, a binary file).
   Reader(std::istream& in, char delimiter = ',', std::size_t max_field = std::size_t(-1));
+  // Reads `bytes`, which must outlive the reader, with no stream (whose
+  // locale a WebAssembly module would have to carry).
+  Reader(std::string_view bytes, char delimiter = ',', std::size_t max_field = std::size_t(-1));
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
@@ -77,13 +80,21 @@ class Reader {
  private:
   // The next byte without taking it, or -1 at the end of the input.
   int peek();
-  void take() { source_->sbumpc(); }
+  void take() {
+    if (source_ != nullptr) {
+      source_->sbumpc();
+    } else {
+      ++next_;
+    }
+  }
   // Appends a byte to a field, or throws past the limit.
   void append(std::string& field, char c, long column, long opened);
   // Reads one record; false when it was an empty line.
   bool read_record(std::vector<std::string>& fields, std::size_t& count);
 
-  std::streambuf* source_;
+  std::streambuf* source_ = nullptr;
+  const char* next_ = nullptr;  // without a stream: the bytes not yet taken
+  const char* end_ = nullptr;
   char delimiter_;
   std::size_t max_field_;
   bool started_ = false;

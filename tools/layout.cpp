@@ -13,13 +13,6 @@
 
 namespace batch {
 
-bool formula_like(std::string_view text, std::string_view decimal) {
-  if (text.empty()) return false;
-  const char c = text.front();
-  return (c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r') &&
-         !json::written_number(text, decimal);
-}
-
 std::string reports_field(std::span<const std::string> reports) {
   std::string out;
   for (const std::string& report : reports) {

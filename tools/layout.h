@@ -34,13 +34,9 @@
 #include "tools/csv.h"
 #include "tools/evaluator.h"
 #include "tools/header_match.h"
+#include "tools/rows.h"  // formula_like
 
 namespace batch {
-
-// Whether a text would start a formula in a spreadsheet: it is not a number
-// as the worksheet writes numbers (with `decimal`) and starts with '=',
-// '+', '-', '@', a tab or a CR.
-bool formula_like(std::string_view text, std::string_view decimal);
 
 // The reports of a row as one CSV field: joined by line feeds, each
 // report's own line breaks and backslashes escaped as \n, \r and \\, so

@@ -24,6 +24,9 @@ import { join } from 'node:path';
 import { brotliCompressSync, gzipSync } from 'node:zlib';
 import { launch, site } from './tests/browser.mjs';
 import { serveSite } from './serve.mjs';
+import { bundle } from './bundle.mjs';
+
+const here = new URL('.', import.meta.url).pathname;
 
 const [nativeBench, wasmBench] = process.argv.slice(2);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -71,7 +74,8 @@ mkdirSync(plainFolder);
 for (const file of readdirSync(site)) {
   if (!file.startsWith('app.js')) copyFileSync(join(site, file), join(plainFolder, file));
 }
-const plainScript = readFileSync(join(site, 'app.js'), 'utf8').replace('function analyse() {', 'function analyse() {\n  return;');
+// From the page's sources: the site's app.js is minified.
+const plainScript = bundle(join(here, 'page/app.js')).replace('function analyse() {', 'function analyse() {\n  return;');
 if (!plainScript.includes('  return;')) throw new Error('app.js has no analyse()');
 writeFileSync(join(plainFolder, 'app.js'), plainScript);
 const server = await serveSite(copy);

@@ -17,6 +17,7 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { basename, dirname, join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 const require = createRequire(import.meta.url);
 let acorn;
@@ -79,9 +80,11 @@ export function bundle(entry) {
   return parts.join('\n');
 }
 
-const [entry, output] = process.argv.slice(2);
-if (!output) {
-  console.error('usage: node bundle.mjs ENTRY OUTPUT');
-  process.exit(2);
+if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+  const [entry, output] = process.argv.slice(2);
+  if (!output) {
+    console.error('usage: node bundle.mjs ENTRY OUTPUT');
+    process.exit(2);
+  }
+  writeFileSync(output, bundle(entry));
 }
-writeFileSync(output, bundle(entry));

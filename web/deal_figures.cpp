@@ -16,6 +16,7 @@
 #include "engine/cells.h"
 #include "engine/failure.h"
 #include "engine/sheet.h"
+#include "tools/json.h"
 
 namespace {
 
@@ -35,24 +36,6 @@ struct Deal {
 Deal& deal() {
   static Deal the_deal;
   return the_deal;
-}
-
-void append_text(std::string& out, std::string_view text) {
-  out.push_back('"');
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(ch);
-    } else if (c < 0x20) {
-      out += "\\u00";
-      out.push_back("0123456789abcdef"[c >> 4]);
-      out.push_back("0123456789abcdef"[c & 15]);
-    } else {
-      out.push_back(ch);
-    }
-  }
-  out.push_back('"');
 }
 
 }  // namespace
@@ -90,7 +73,7 @@ EMSCRIPTEN_KEEPALIVE const char* bw_deal_figures() {
   const analysis::Result result = analysis::analyse(
       [&sheet](int cell) -> std::string_view { return sheet.text(cell); }, d.inputs, d.separator);
   d.json = "{\"price\":";
-  append_text(d.json, d.inputs.price_paid.empty() ? sheet.text(calc::kPurchasePrice) : d.inputs.price_paid);
+  json::append_string(d.json, d.inputs.price_paid.empty() ? sheet.text(calc::kPurchasePrice) : d.inputs.price_paid);
   d.json += ",\"analysis\":";
   analysis::append_json(d.json, result);
   d.json += "}";

@@ -12,12 +12,16 @@ namespace {
 
 using Records = std::vector<std::vector<std::string>>;
 
+// Read from a stream; the reader of bytes in memory must give the same.
 Records read_all(const std::string& bytes, char delimiter = ',') {
   std::istringstream in(bytes);
   csv::Reader reader(in, delimiter);
-  Records records;
+  csv::Reader from_memory(std::string_view(bytes), delimiter);
+  Records records, in_memory;
   std::vector<std::string> fields;
   while (reader.read(fields)) records.push_back(fields);
+  while (from_memory.read(fields)) in_memory.push_back(fields);
+  EXPECT_EQ(in_memory, records);
   return records;
 }
 

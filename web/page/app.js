@@ -6,7 +6,7 @@
 import { loadSheet } from './bridge.js';
 import { whatIfChart, yearChart } from './charts.js';
 import { compareView } from './compare.js';
-import { download, fileText, importPreview } from './dealCsv.js';
+import { download, fileBytes, importPreview } from './dealCsv.js';
 import { dealList } from './dealList.js';
 import { dealName, dealStore, newId } from './deals.js';
 import { failureList } from './failures.js';
@@ -433,9 +433,9 @@ const importInput = document.getElementById('import-csv');
 importInput.addEventListener('change', async () => {
   const file = importInput.files[0];
   if (!file || !sheet) return;
-  const read = await fileText(file);
+  const read = await fileBytes(file);
   importInput.value = '';
-  preview.show(file.name, read.error ? read : sheet.csvImport(read.text));
+  preview.show(file.name, read.error ? read : sheet.csvImport(read.bytes));
 });
 
 addEventListener('afterprint', () => document.documentElement.classList.remove('print-compare'));

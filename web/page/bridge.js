@@ -23,7 +23,8 @@ export function loadSheet() {
   return Promise.race([window.Brackwood(options), failure]).then(sheetOf);
 }
 
-function sheetOf(m) {
+// The sheet of a loaded module (also for tests under node).
+export function sheetOf(m) {
   const withText = (text, use) => {
     const size = m.lengthBytesUTF8(text) + 1;
     const pointer = m._malloc(size);
@@ -60,6 +61,59 @@ function sheetOf(m) {
       for (const [cell, text] of cells) withText(text, (p) => m._bw_deal_edit(cell, p));
       hold.forEach((text, k) => withText(text, (p) => m._bw_deal_input(k, p)));
       return JSON.parse(m.UTF8ToString(m._bw_deal_figures()));
+    },
+    // Deals as one CSV in worksheet-batch's input format, and back
+    // (web/deal_csv.h says what is written and how a file is read).
+    // deals: [{ name, decimal, cells: { EditN: text }, memo, hold: {
+    // price_paid: text, ... } }]; decimal: '.' (delimiter ',') or ','
+    // (delimiter ';').
+    csvExport(deals, decimal) {
+      // A NUL ends a text in the module; no text typed holds one.
+      const clean = (text) => String(text ?? '').replaceAll('\0', '');
+      const keys = m.UTF8ToString(withText(decimal, (p) => m._bw_csv_export_begin(p))).split('\n');
+      for (const deal of deals) {
+        withText(deal.decimal || decimal, (p) => m._bw_csv_export_deal(p));
+        for (const key of keys) {
+          const text = key === 'name' || key === 'memo' ? deal[key] : deal.cells?.[key] ?? deal.hold?.[key];
+          withText(clean(text), (p) => m._bw_csv_export_field(p));
+        }
+      }
+      return m.UTF8ToString(m._bw_csv_export_text());
+    },
+    // file: the file's bytes (an ArrayBuffer or a Uint8Array, as
+    // File.arrayBuffer() gives them: bytes that are not UTF-8 are then
+    // found and named) or its text. Never throws: { error, decimal,
+    // delimiter, deals: [{ line, name, cells, memo, hold }], rejected:
+    // [{ line, why }] }.
+    csvImport(file) {
+      const failed = (error) => ({ error, decimal: '.', delimiter: ',', deals: [], rejected: [] });
+      // Past deal_csv.h's kMaxBytes (16 MiB) the module reads no further
+      // than to say so.
+      const most = (16 << 20) + 1;
+      let bytes = typeof file === 'string' ? new TextEncoder().encode(file) : new Uint8Array(file);
+      // UTF-16, which a byte-order mark names, as UTF-8 (at least half as
+      // many bytes).
+      const utf16 = { 0xfffe: 'utf-16le', 0xfeff: 'utf-16be' }[(bytes[0] << 8) | bytes[1]];
+      if (utf16) {
+        try {
+          const cut = bytes.length > 2 * most;
+          const text = new TextDecoder(utf16, { fatal: true }).decode(bytes.subarray(0, 2 * most), { stream: cut });
+          bytes = new TextEncoder().encode(text);
+        } catch {
+          return failed(`the file is not ${utf16.toUpperCase()} text throughout`);
+        }
+      }
+      bytes = bytes.subarray(0, most);
+      const pointer = m._malloc(bytes.length + 1);
+      if (!pointer) return failed('the file is too large to read in this browser');
+      try {
+        m.HEAPU8.set(bytes, pointer);
+        return JSON.parse(m.UTF8ToString(m._bw_csv_import(pointer, bytes.length)));
+      } catch (error) {
+        return failed(`the file could not be read: ${error?.message ?? error}`);
+      } finally {
+        m._free(pointer);
+      }
     },
   };
 }

@@ -21,13 +21,14 @@ export function download(text, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 }
 
-// The file's text, or why it cannot be read as text.
-export async function fileText(file) {
+// The file's bytes, for the module to read (bridge.js csvImport, which
+// names bytes that are not text), or why it was not read.
+export async function fileBytes(file) {
   if (file.size > LARGEST) return { error: `The file is ${Math.round(file.size / 1048576)} MB; a CSV of deals is far smaller, so it was not read.` };
   try {
-    return { text: new TextDecoder('utf-8', { fatal: true }).decode(await file.arrayBuffer()) };
-  } catch {
-    return { error: 'The file is not UTF-8 text: save it from the spreadsheet as "CSV UTF-8" and import it again.' };
+    return { bytes: await file.arrayBuffer() };
+  } catch (error) {
+    return { error: `The browser could not read the file (${error?.message ?? error}).` };
   }
 }
 

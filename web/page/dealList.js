@@ -64,10 +64,13 @@ export function dealList(list, act, figuresOf, dateText) {
     }, 30);
   }
 
+  // The row's parts are found once: while it is renamed, its name's button
+  // is out of the row.
   function fill({ row, record }) {
     const name = dealName(record);
-    row.querySelector('.deal-open').textContent = name;
-    row.querySelector('.deal-open').setAttribute('aria-current', record.id === currentId ? 'true' : 'false');
+    const { open } = row;
+    open.textContent = name;
+    open.setAttribute('aria-current', record.id === currentId ? 'true' : 'false');
     row.querySelector('.deal-choose').setAttribute('aria-label', `Choose ${name}`);
     for (const element of row.querySelectorAll('.deal-tools button')) {
       element.setAttribute('aria-label', `${element.textContent} ${name}`);
@@ -92,6 +95,7 @@ export function dealList(list, act, figuresOf, dateText) {
     title.className = 'deal-title';
     const open = button('', null, () => act.open(record.id));
     open.className = 'deal-open';
+    row.open = open;
     const changed = document.createElement('span');
     changed.className = 'deal-changed';
     changed.append('changed ', document.createElement('time'));
@@ -121,7 +125,8 @@ export function dealList(list, act, figuresOf, dateText) {
   function rename(id) {
     const entry = rows.get(id);
     if (!entry) return;
-    const open = entry.row.querySelector('.deal-open');
+    const { open } = entry.row;
+    if (!open.isConnected) return;
     const field = document.createElement('input');
     field.className = 'deal-name';
     field.value = dealName(entry.record);

@@ -7,13 +7,13 @@
 // comparison.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { createRequire } from 'node:module';
 import { chromium } from 'playwright-core';
-import { browserSession, fieldTexts, openPage, replayProgram, repository, site } from './browser.mjs';
+import { browserSession, fieldTexts, openPage, replayProgram, site } from './browser.mjs';
 
 const session = browserSession();
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
@@ -356,10 +356,7 @@ async function importFile(page, name, contents) {
 const plain = (record) => ({ name: record.name, cells: record.cells, hold: record.hold, memo: record.memo });
 const byName = (a, b) => a.name.localeCompare(b.name);
 
-// Until the module reads and writes CSV (web/deal_csv.cpp) these wait.
-const csvSkip = existsSync(join(repository, 'web/deal_csv.cpp')) ? false : 'the module has no CSV functions yet';
-
-describe('CSV', { skip: csvSkip }, () => {
+describe('CSV', () => {
   const DEALS = [
     ['Mill Lane, 14 "the blue door"\nsecond line of the memo', HOUSE, HOLD, null],
     ['Quay Street', { ...HOUSE, Edit65: '6.25', Edit66: '360', Edit57: '1200' }, { price_paid: '590000', hold_years: '30', purchase_costs: '8000' }, 'Quay St, sea view'],
@@ -434,8 +431,9 @@ describe('CSV', { skip: csvSkip }, () => {
     // Its figures as worksheet-batch gives them for the same file.
     await rowOf(page, 'Elm Street').locator('.deal-open').click();
     const shown = await pageFigures(page);
-    const [row] = parseCsv(execFileSync(batchProgram, ['--analysis', '--cell-names', '--quiet', '--delimiter', ';', '--decimal', ',', '--on-bad-row', 'skip', '-'],
-      { input: sheet, stdio: ['pipe', 'pipe', 'ignore'] }).toString(), ';');
+    // (It skips the bad row, and says so with status 1.)
+    const batch = spawnSync(batchProgram, ['--analysis', '--cell-names', '--quiet', '--delimiter', ';', '--decimal', ',', '--on-bad-row', 'skip', '-'], { input: sheet });
+    const [row] = parseCsv(batch.stdout.toString(), ';');
     assert.deepEqual(Array.from({ length: 71 }, (_, i) => row[`Edit${i + 1}`]), shown.fields);
     assert.equal(row.irr, shown.summary.irr);
 
