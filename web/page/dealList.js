@@ -20,15 +20,6 @@ export function dealList(list, act, figuresOf, dateText) {
   let timer = 0;
   let currentId = null;
 
-  const button = (text, label, run) => {
-    const element = document.createElement('button');
-    element.type = 'button';
-    element.textContent = text;
-    if (label) element.setAttribute('aria-label', label);
-    element.addEventListener('click', run);
-    return element;
-  };
-
   function texts(record) {
     const known = figures.get(record.id);
     if (known && known.changed === record.changed) return known.texts;
@@ -84,41 +75,31 @@ export function dealList(list, act, figuresOf, dateText) {
     row.classList.toggle('current', record.id === currentId);
   }
 
+  // A row: its box, its name (a button that opens it), when it was
+  // changed, its figures and its tools. The texts of a deal are only ever
+  // set as text (fill).
+  const ROW = '<input type="checkbox" class="deal-choose"><div class="deal-title"><button type="button" class="deal-open"></button>' +
+    '<span class="deal-changed">changed <time></time></span></div><dl class="deal-figures"><div><dt>Price</dt><dd></dd></div>' +
+    '<div><dt>Cash flow, year 1</dt><dd></dd></div><div><dt>IRR, %</dt><dd></dd></div></dl>' +
+    '<div class="deal-tools"><button type="button">Duplicate</button><button type="button">Rename</button><button type="button">Delete</button></div>';
   function rowFor(record) {
     const row = document.createElement('li');
     row.dataset.deal = record.id;
-    const choose = document.createElement('input');
-    choose.type = 'checkbox';
-    choose.className = 'deal-choose';
-    choose.addEventListener('change', () => act.chosen(chosen()));
-    const title = document.createElement('div');
-    title.className = 'deal-title';
-    const open = button('', null, () => act.open(record.id));
-    open.className = 'deal-open';
-    row.open = open;
-    const changed = document.createElement('span');
-    changed.className = 'deal-changed';
-    changed.append('changed ', document.createElement('time'));
-    title.append(open, changed);
-    const list = document.createElement('dl');
-    list.className = 'deal-figures';
-    for (const label of ['Price', 'Cash flow, year 1', 'IRR, %']) {
-      const pair = document.createElement('div');
-      const dt = document.createElement('dt');
-      dt.textContent = label;
-      pair.append(dt, document.createElement('dd'));
-      list.append(pair);
-    }
-    const tools = document.createElement('div');
-    tools.className = 'deal-tools';
-    tools.append(
-      button('Duplicate', null, () => act.duplicate(record.id)),
-      button('Rename', null, () => rename(record.id)),
-      button('Delete', null, () => act.remove(record.id)),
-    );
-    row.append(choose, title, list, tools);
+    row.innerHTML = ROW;
+    row.open = row.querySelector('.deal-open');
     return row;
   }
+  list.addEventListener('change', () => act.chosen(chosen()));
+  list.addEventListener('click', (event) => {
+    const target = event.target.closest('button');
+    const id = target?.closest('li').dataset.deal;
+    if (!id) return;
+    const text = target.textContent;
+    if (target.classList.contains('deal-open')) act.open(id);
+    else if (text === 'Duplicate') act.duplicate(id);
+    else if (text === 'Rename') rename(id);
+    else if (text === 'Delete') act.remove(id);
+  });
 
   // The name becomes a field: Enter keeps it, Escape leaves it as it was;
   // an empty name goes back to the memo's first words.

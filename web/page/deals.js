@@ -34,8 +34,9 @@ export function dealStore(failed) {
   }
 
   // Resolves to the list of records, or null when storage cannot be used.
-  // index.html has opened the database and read the records while the
-  // page was parsed (window.brackwoodKept).
+  // A script at the top of index.html's head has opened the database (and
+  // made its store, the first time) and read the records while the page
+  // was parsed: window.brackwoodKept, a promise of [database, records].
   function open() {
     let timer = 0;
     // Some browsers leave a request without an answer where storage is
