@@ -16,7 +16,7 @@ export default [
   },
   {
     // The tests' page.evaluate() callbacks run in the page.
-    files: ['tests/**/*.mjs', 'bench.mjs', 'screenshots.mjs'],
+    files: ['tests/**/*.mjs', 'bench.mjs', 'bench-deals.mjs', 'screenshots.mjs'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
 ];

@@ -53,6 +53,15 @@ export function sheetOf(m) {
     analysis: () => JSON.parse(m.UTF8ToString(m._bw_analysis())),
     whatIf: () => JSON.parse(m.UTF8ToString(m._bw_whatif())),
     scheduleYear: (year) => JSON.parse(m.UTF8ToString(m._bw_schedule_year(year))),
+    // A kept deal's figures, its worksheet and analysis run again on a
+    // scratch sheet (deal_figures.cpp): decimal, the separator it was typed
+    // with; cells, [cell number, text] in Tab order; hold, the eight texts.
+    dealFigures(decimal, cells, hold) {
+      withText(decimal, (p) => m._bw_deal_begin(p));
+      for (const [cell, text] of cells) withText(text, (p) => m._bw_deal_edit(cell, p));
+      hold.forEach((text, k) => withText(text, (p) => m._bw_deal_input(k, p)));
+      return JSON.parse(m.UTF8ToString(m._bw_deal_figures()));
+    },
     // Deals as one CSV in worksheet-batch's input format, and back
     // (web/deal_csv.h says what is written and how a file is read).
     // deals: [{ name, decimal, cells: { EditN: text }, memo, hold: {

@@ -18,18 +18,36 @@ export function sheetLink({ cells, kept = [], memo, open }) {
   let timer = 0;
   let written = location.hash;
 
-  function fragment() {
+  // The fragment of a sheet's values: { cells: { Edit1: text, ... },
+  // hold: { price_paid: text, ... }, memo }, as values() gives them.
+  function fragmentOf({ cells: texts = {}, hold = {}, memo: memoText = '' }) {
     const params = new URLSearchParams();
     for (const input of cells) {
-      if (typed.has(input) && input.value !== '') params.append(input.id, input.value);
+      if (texts[input.id]) params.append(input.id, texts[input.id]);
     }
     for (const input of kept) {
-      if (input.value !== '') params.append(input.id, input.value);
+      if (hold[input.id]) params.append(input.id, hold[input.id]);
     }
-    if (memo.value !== '') params.append(memo.id, memo.value);
+    if (memoText) params.append(memo.id, memoText);
     const text = params.toString();
     return text ? `#${text}` : '';
   }
+
+  // The sheet as the link carries it: the cells typed in, the kept inputs
+  // and the memo, each only when not empty.
+  function values() {
+    const texts = {};
+    const hold = {};
+    for (const input of cells) {
+      if (typed.has(input) && input.value !== '') texts[input.id] = input.value;
+    }
+    for (const input of kept) {
+      if (input.value !== '') hold[input.id] = input.value;
+    }
+    return { cells: texts, hold, memo: memo.value };
+  }
+
+  const fragment = () => fragmentOf(values());
 
   function write(how = 'replace') {
     clearTimeout(timer);
@@ -88,6 +106,16 @@ export function sheetLink({ cells, kept = [], memo, open }) {
   return {
     // Opens the address's sheet at start-up.
     open: () => openFromAddress(true),
+    values,
+    fragmentOf,
+    // Opens the sheet of `values` (as values() gives them) in a new history
+    // entry, or in place of the current one with how = 'replace'.
+    show(sheetValues, how = 'push') {
+      if (timer) write();
+      const hash = fragmentOf(sheetValues);
+      history[how === 'push' ? 'pushState' : 'replaceState'](null, '', hash || location.pathname + location.search);
+      openFromAddress(false);
+    },
     typedIn,
     // Keeps the sheet as it stands in the current history entry, then gives
     // the emptied sheet an entry of its own (Back returns to the old one):
