@@ -11,42 +11,9 @@
 // in the order of its imports; its exports are that scope's result. Written
 // here rather than taken from npm because the site is built before npm runs
 // (the build needs only emscripten and node) and the modules are few.
-//
-// The comments are left out of what is sent: acorn, which Debian's
-// emscripten brings for its own optimiser, finds them exactly.
 import { readFileSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { basename, dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-
-const require = createRequire(import.meta.url);
-let acorn;
-try {
-  acorn = require('acorn');
-} catch {
-  acorn = require('/usr/share/nodejs/acorn');
-}
-
-// The source without its comments; a line that held only a comment goes
-// whole.
-function withoutComments(source) {
-  const comments = [];
-  acorn.parse(source, { ecmaVersion: 'latest', sourceType: 'module', onComment: (block, text, start, end) => comments.push([start, end]) });
-  let out = '';
-  let at = 0;
-  for (const [start, end] of comments) {
-    let from = start;
-    let to = end;
-    const lineStart = source.lastIndexOf('\n', start - 1) + 1;
-    if (/^[ \t]*$/.test(source.slice(lineStart, start)) && (source[end] === '\n' || end === source.length)) {
-      from = lineStart;
-      to = end + 1;
-    }
-    out += source.slice(at, Math.max(at, from));
-    at = Math.max(at, to);
-  }
-  return out + source.slice(at);
-}
 
 const importLine = /^import \{([^}]*)\} from '\.\/([\w-]+)\.js';\n/gm;
 const exportDeclaration = /^export (?:async )?(?:function\*?|const|let|class) ([A-Za-z_$][\w$]*)/gm;
@@ -58,7 +25,7 @@ export function bundle(entry) {
   const visit = (name, chain) => {
     if (chain.includes(name)) throw new Error(`modules import each other: ${[...chain, name].join(' -> ')}`);
     if (seen.has(name)) return;
-    const source = withoutComments(readFileSync(join(folder, `${name}.js`), 'utf8'));
+    const source = readFileSync(join(folder, `${name}.js`), 'utf8');
     for (const [, , dependency] of source.matchAll(importLine)) visit(dependency, [...chain, name]);
     seen.add(name);
     order.push({ name, source });

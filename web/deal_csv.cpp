@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "analysis/analysis.h"
+#include "analysis/json.h"
 #include "calc/routines.h"
 #include "catalogue/cells.h"
 #include "engine/cells.h"
@@ -12,7 +13,6 @@
 #include "engine/number_text.h"
 #include "tools/csv.h"
 #include "tools/header_match.h"
-#include "tools/json.h"
 #include "tools/message.h"
 #include "tools/rows.h"
 
@@ -326,32 +326,32 @@ std::string json(const Import& import) {
   if (import.error.empty()) {
     out += "null";
   } else {
-    json::append_string(out, import.error);
+    analysis::append_json_string(out, import.error);
   }
   out += ",\"decimal\":";
-  json::append_string(out, import.decimal);
+  analysis::append_json_string(out, import.decimal);
   out += ",\"delimiter\":";
-  json::append_string(out, std::string(1, import.delimiter));
+  analysis::append_json_string(out, std::string(1, import.delimiter));
   out += ",\"deals\":[";
   for (const Deal& deal : import.deals) {
     if (out.back() != '[') out.push_back(',');
     out += "{\"line\":" + std::to_string(deal.line) + ",\"name\":";
-    json::append_string(out, deal.name);
+    analysis::append_json_string(out, deal.name);
     out += ",\"cells\":{";
     for (const auto& [cell, text] : deal.cells) {
       if (out.back() != '{') out.push_back(',');
-      json::append_string(out, engine::cell_name(cell));
+      analysis::append_json_string(out, engine::cell_name(cell));
       out.push_back(':');
-      json::append_string(out, text);
+      analysis::append_json_string(out, text);
     }
     out += "},\"memo\":";
-    json::append_string(out, deal.memo);
+    analysis::append_json_string(out, deal.memo);
     out += ",\"hold\":{";
     for (std::size_t k = 0; k < deal.hold.size(); ++k) {
       if (k != 0) out.push_back(',');
-      json::append_string(out, analysis::kInputNames[k]);
+      analysis::append_json_string(out, analysis::kInputNames[k]);
       out.push_back(':');
-      json::append_string(out, deal.hold[k]);
+      analysis::append_json_string(out, deal.hold[k]);
     }
     out += "}}";
   }
@@ -359,7 +359,7 @@ std::string json(const Import& import) {
   for (const Rejected& rejected : import.rejected) {
     if (out.back() != '[') out.push_back(',');
     out += "{\"line\":" + std::to_string(rejected.line) + ",\"why\":";
-    json::append_string(out, rejected.why);
+    analysis::append_json_string(out, rejected.why);
     out.push_back('}');
   }
   out += "]}";

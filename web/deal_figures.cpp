@@ -16,7 +16,6 @@
 #include "engine/cells.h"
 #include "engine/failure.h"
 #include "engine/sheet.h"
-#include "tools/json.h"
 
 namespace {
 
@@ -73,7 +72,7 @@ EMSCRIPTEN_KEEPALIVE const char* bw_deal_figures() {
   const analysis::Result result = analysis::analyse(
       [&sheet](int cell) -> std::string_view { return sheet.text(cell); }, d.inputs, d.separator);
   d.json = "{\"price\":";
-  json::append_string(d.json, d.inputs.price_paid.empty() ? sheet.text(calc::kPurchasePrice) : d.inputs.price_paid);
+  analysis::append_json_string(d.json, d.inputs.price_paid.empty() ? sheet.text(calc::kPurchasePrice) : d.inputs.price_paid);
   d.json += ",\"analysis\":";
   analysis::append_json(d.json, result);
   d.json += "}";
