@@ -54,23 +54,18 @@ function attrs(element, values) {
   }
 }
 
-// Puts `items` ([tag, attributes, text]) into the group as its children,
-// reusing the elements already there: an axis whose ticks moved changes
-// attributes only.
+// Puts `items` ([tag, attributes, text], all of one tag) into the group as
+// its children, reusing the elements already there: an axis whose ticks
+// moved changes attributes only. Each kind of mark has a group of its own,
+// so that a tick more or less never turns one kind into another.
 function patch(group, items) {
   const children = group.children;
+  while (children.length > items.length) children[children.length - 1].remove();
   items.forEach(([tag, values, text], k) => {
-    let child = children[k];
-    if (!child || child.localName !== tag) {
-      const fresh = document.createElementNS(svgNS, tag);
-      if (child) child.replaceWith(fresh);
-      else group.append(fresh);
-      child = fresh;
-    }
+    const child = children[k] ?? group.appendChild(document.createElementNS(svgNS, tag));
     attrs(child, values);
     if (text !== undefined && child.textContent !== text) child.textContent = text;
   });
-  while (children.length > items.length) children[children.length - 1].remove();
 }
 
 const setText = (element, text) => {
@@ -81,17 +76,18 @@ const setText = (element, text) => {
 // the same figures.
 export function yearChart(plot, titleId, tableId) {
   const width = 640, height = 260, left = 56, right = 12, top = 28, bottom = 28;
-  let frame = null;  // { axes, lines } while drawn
+  let frame = null;  // { grid, values, years, lines } while drawn
 
   function build() {
-    let svg = `<svg xmlns="${svgNS}" viewBox="0 0 ${width} ${height}" role="img" aria-labelledby="${titleId}" aria-describedby="${tableId}"><g class="axes"></g>`;
+    let svg = `<svg xmlns="${svgNS}" viewBox="0 0 ${width} ${height}" role="img" aria-labelledby="${titleId}" aria-describedby="${tableId}"><g></g><g></g><g></g>`;
     series.forEach((s, k) => {
       svg += `<polyline class="series ${s.cls}"/>`;
       svg += `<line class="series ${s.cls}" x1="${left + k * 150}" x2="${left + k * 150 + 24}" y1="12" y2="12"/>`;
       svg += `<text class="legend" x="${left + k * 150 + 30}" y="16">${s.label}</text>`;
     });
     plot.innerHTML = `${svg}</svg>`;
-    frame = { axes: plot.querySelector('g.axes'), lines: [...plot.querySelectorAll('polyline')] };
+    const [grid, values, years] = plot.querySelectorAll('g');
+    frame = { grid, values, years, lines: [...plot.querySelectorAll('polyline')] };
   }
 
   function draw(years) {
@@ -107,18 +103,11 @@ export function yearChart(plot, titleId, tableId) {
     const low = axis[0], high = axis.at(-1);
     const x = (t) => left + (years.length === 1 ? (width - left - right) / 2 : ((t - 1) * (width - left - right)) / (years.length - 1));
     const y = (v) => top + ((high - v) * (height - top - bottom)) / (high - low || 1);
-    const axes = [];
-    for (const v of axis) {
-      axes.push(['line', { class: v === 0 ? 'grid zero' : 'grid', x1: left, x2: width - right, y1: y(v), y2: y(v) }]);
-      axes.push(['text', { class: 'tick', x: left - 4, y: y(v) + 4, 'text-anchor': 'end' }, short(v)]);
-    }
+    patch(frame.grid, axis.map((v) => ['line', { class: v === 0 ? 'grid zero' : 'grid', x1: left, x2: width - right, y1: y(v), y2: y(v) }]));
+    patch(frame.values, axis.map((v) => ['text', { class: 'tick', x: left - 4, y: y(v) + 4, 'text-anchor': 'end' }, short(v)]));
     const every = Math.ceil(years.length / 10);
-    for (const year of years) {
-      if ((year.year - 1) % every === 0 || year.year === years.length) {
-        axes.push(['text', { class: 'tick', x: x(year.year), y: height - 8, 'text-anchor': 'middle' }, String(year.year)]);
-      }
-    }
-    patch(frame.axes, axes);
+    const shownYears = years.filter((year) => (year.year - 1) % every === 0 || year.year === years.length);
+    patch(frame.years, shownYears.map((year) => ['text', { class: 'tick', x: x(year.year), y: height - 8, 'text-anchor': 'middle' }, String(year.year)]));
     series.forEach((s, k) => {
       const path = points[k].map((v, i) => (v === null ? null : `${x(i + 1)},${y(v)}`)).filter(Boolean).join(' ');
       attrs(frame.lines[k], { points: path || null, visibility: path ? null : 'hidden' });
@@ -160,7 +149,7 @@ export function whatIfChart(plot, titleId, table) {
 
   function build(rows) {
     const height = top + bottom + rows.length * rowHeight;
-    let svg = `<svg xmlns="${svgNS}" viewBox="0 0 ${width} ${height}" role="img" aria-labelledby="${titleId}" aria-describedby="${tableId}"><g class="axes"></g>`;
+    let svg = `<svg xmlns="${svgNS}" viewBox="0 0 ${width} ${height}" role="img" aria-labelledby="${titleId}" aria-describedby="${tableId}"><g></g><g></g>`;
     rows.forEach((r, k) => {
       const mid = top + k * rowHeight + rowHeight / 2;
       svg += `<text class="label" x="${left - 8}" y="${mid + 4}" text-anchor="end">${esc(r.label)}</text>`;
@@ -171,10 +160,12 @@ export function whatIfChart(plot, titleId, table) {
     svg += `<line class="current" y1="${top - 10}" y2="${height - bottom}"/><text class="current-label" y="${top - 14}" text-anchor="middle"></text>`;
     const holder = document.createElement('div');
     holder.innerHTML = `${svg}</svg>`;
+    const [grid, values] = holder.querySelectorAll('g');
     return {
       svg: holder.firstChild,
       height,
-      axes: holder.querySelector('g.axes'),
+      grid,
+      values,
       bars: [...holder.querySelectorAll('rect.bar')].slice(0, 2 * rows.length),
       line: holder.querySelector('line.current'),
       label: holder.querySelector('text.current-label'),
@@ -200,12 +191,8 @@ export function whatIfChart(plot, titleId, table) {
     const low = axis[0], high = axis.at(-1);
     const x = (v) => left + ((v - low) * (width - left - right)) / (high - low || 1);
     const base = current === null ? null : Number(current);
-    const axes = [];
-    for (const v of axis) {
-      axes.push(['line', { class: 'grid', x1: x(v), x2: x(v), y1: top - 6, y2: height - bottom }]);
-      axes.push(['text', { class: 'tick', x: x(v), y: height - 26, 'text-anchor': 'middle' }, `${short(v)} %`]);
-    }
-    patch(frame.axes, axes);
+    patch(frame.grid, axis.map((v) => ['line', { class: 'grid', x1: x(v), x2: x(v), y1: top - 6, y2: height - bottom }]));
+    patch(frame.values, axis.map((v) => ['text', { class: 'tick', x: x(v), y: height - 26, 'text-anchor': 'middle' }, `${short(v)} %`]));
     rows.forEach((r, k) => {
       [[r.minus, r.minusText], [r.plus, r.plusText]].forEach(([value, text], side) => {
         const bar = frame.bars[2 * k + side];

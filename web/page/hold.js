@@ -47,9 +47,15 @@ export function holdView(section, monthsOf) {
     for (const dd of sheetFigures) setText(dd, textOf(Number(dd.dataset.cellText)) || dash);
   }
 
+  // A deal with nothing typed has a note a year; the first figure typed
+  // takes them all away at once.
   function showNotes(list) {
     const items = notes.children;
-    while (items.length > list.length) items[items.length - 1].remove();
+    if (list.length === 0) {
+      if (items.length > 0) notes.replaceChildren();
+    } else {
+      while (items.length > list.length) items[items.length - 1].remove();
+    }
     list.forEach((text, k) => {
       if (!items[k]) notes.append(document.createElement('li'));
       setText(items[k], text);
