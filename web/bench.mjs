@@ -14,7 +14,8 @@
 //              the analysis, its table, the year chart and the what-if all
 //              updated (one handler does it all); against the plain
 //              keystroke, the same page with the part's update left out,
-//              taking turns
+//              and the drawing alone, the same page with the module's
+//              answers for the part replayed, taking turns
 //
 //   node web/bench.mjs NATIVE_KEYSTROKE_BENCH WASM_KEYSTROKE_BENCH.js
 //   (scripts/bench-web builds both and runs this)
@@ -79,6 +80,24 @@ for (const file of readdirSync(site)) {
 const plainScript = bundle(join(here, 'page/app.js')).replace('function analyse() {', 'function analyse() {\n  return;');
 if (!plainScript.includes('  return;')) throw new Error('app.js has no analyse()');
 writeFileSync(join(plainFolder, 'app.js'), plainScript);
+// The page's drawing alone (drawn/): the same page whose part takes the
+// module's analysis and what-if for a worksheet it has already met from a
+// table the round fills (window.brackwoodReplay, keyed by Edit1's text, as
+// only Edit1 changes once a round has begun). What is left is the
+// worksheet's edit and every figure and drawing put on the page: the part
+// can take no less than this however fast the module were.
+const drawnFolder = join(copy, 'drawn');
+mkdirSync(drawnFolder);
+for (const file of readdirSync(site)) {
+  if (!file.startsWith('app.js')) copyFileSync(join(site, file), join(drawnFolder, file));
+}
+const drawnScript = bundle(join(here, 'page/app.js'))
+  .replace('const data = sheet.analysis();',
+    'const replay = window.brackwoodReplay;\n  const met = replay?.get(sheet.text(1));\n  const data = met?.data ?? sheet.analysis();')
+  .replace('whatIf.draw(sheet.whatIf(), data.analysis.irr);',
+    'const rows = met?.rows ?? sheet.whatIf();\n  if (replay && !met) replay.set(sheet.text(1), { data, rows });\n  whatIf.draw(rows, data.analysis.irr);');
+if (!drawnScript.includes('replay.set(')) throw new Error('app.js has no analysis or what-if call to replay');
+writeFileSync(join(drawnFolder, 'app.js'), drawnScript);
 const server = await serveSite(copy);
 const before = process.env.BRACKWOOD_SITE_BEFORE ? await serveSite(process.env.BRACKWOOD_SITE_BEFORE) : null;
 const chromium = await launch();
@@ -145,10 +164,10 @@ try {
   // 4 into the emptied Edit1 (the emptying not timed); the input event's
   // handler updates the worksheet's fields and then the whole part, whose
   // marks tell how far in each step ended.
-  const holdRounds = async (url, withPart) => {
+  const holdRounds = async (url, withPart, replay = false) => {
     await page.goto(url);
     await page.waitForSelector('html[data-ready="true"]');
-    return page.evaluate(async (withPart) => {
+    return page.evaluate(async ([withPart, replay]) => {
       const set = (id, text) => {
         const input = document.getElementById(id);
         input.value = text;
@@ -156,6 +175,7 @@ try {
       };
       for (const [id, text] of [['Edit3', '50'], ['Edit5', '1000'], ['Edit2', '5'], ['Edit10', '100'], ['Edit61', '8'],
         ['Edit64', '100000'], ['Edit65', '10'], ['Edit66', '360'], ['hold_years', '40']]) set(id, text);
+      if (replay) window.brackwoodReplay = new Map();
       const tick = () => new Promise((resolve) => setTimeout(resolve));
       const times = { sheet: [], part: [], whole: [] };
       for (let i = 0; i < 300; ++i) {
@@ -177,13 +197,16 @@ try {
         times.whole.push(since('brackwood-what-if'));
       }
       if (document.getElementById('Edit67').value !== '4080') throw new Error('the hold trace went wrong');
+      // The replayed rounds' first two keystrokes fill the table.
+      if (replay) for (const list of Object.values(times)) list.splice(0, 2);
       return times;
-    }, withPart);
+    }, [withPart, replay]);
   };
   const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.floor(values.length * p)];
-  const hold = { plain: [], sheet: [], part: [], whole: [] };
+  const hold = { plain: [], sheet: [], part: [], whole: [], drawn: [] };
   for (let round = 0; round < 4; ++round) {
     hold.plain.push(...(await holdRounds(`${server.origin}/plain/`, false)).sheet);
+    hold.drawn.push(...(await holdRounds(`${server.origin}/drawn/`, true, true)).whole);
     const shown = await holdRounds(`${server.origin}/`, true);
     hold.sheet.push(...shown.sheet);
     hold.part.push(...shown.part);
@@ -192,7 +215,8 @@ try {
   const ms = (values) => `median ${fixed(median(values))} ms, p95 ${fixed(percentile(values, 0.95))} ms`;
   console.log(`hold (30-year loan, 40-year hold, ${hold.whole.length} keystrokes each): the plain keystroke ${ms(hold.plain)};` +
     ` with the part, input event to the analysis, its table and the year chart updated ${ms(hold.part)},` +
-    ` to the what-if drawn as well ${ms(hold.whole)}, to the handler's end ${ms(hold.sheet)}`);
+    ` to the what-if drawn as well ${ms(hold.whole)}, to the handler's end ${ms(hold.sheet)};` +
+    ` the same with the module's answers for the part replayed (the drawing alone), to the what-if drawn ${ms(hold.drawn)}`);
   await context.close();
 } finally {
   await chromium.close();
