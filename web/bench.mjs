@@ -69,35 +69,33 @@ for (const file of readdirSync(site)) copyFileSync(join(site, file), join(copy, 
 const staticPage = readFileSync(join(site, 'index.html'), 'utf8').replace(/<script[^>]*>[^<]*<\/script>\n/g, '');
 writeFileSync(join(copy, 'static.html'), staticPage);
 writeFileSync(join(copy, 'static.html.br'), brotliCompressSync(staticPage));
+// A variant of the page in its own folder of the copy: the site's files
+// but app.js, which is `script`, made from the page's sources (the site's
+// is minified) and checked to hold `mark`.
+function variant(folder, script, mark) {
+  if (!script.includes(mark)) throw new Error(`app.js is not as ${folder}/ expects`);
+  mkdirSync(join(copy, folder));
+  for (const file of readdirSync(site)) {
+    if (!file.startsWith('app.js')) copyFileSync(join(site, file), join(copy, folder, file));
+  }
+  writeFileSync(join(copy, folder, 'app.js'), script);
+}
+const pageScript = bundle(join(here, 'page/app.js'));
 // The plain keystroke's page: the same page with the hold-and-sell part's
 // update left out (plain/).
-const plainFolder = join(copy, 'plain');
-mkdirSync(plainFolder);
-for (const file of readdirSync(site)) {
-  if (!file.startsWith('app.js')) copyFileSync(join(site, file), join(plainFolder, file));
-}
-// From the page's sources: the site's app.js is minified.
-const plainScript = bundle(join(here, 'page/app.js')).replace('function analyse() {', 'function analyse() {\n  return;');
-if (!plainScript.includes('  return;')) throw new Error('app.js has no analyse()');
-writeFileSync(join(plainFolder, 'app.js'), plainScript);
+variant('plain', pageScript.replace('function analyse() {', 'function analyse() {\n  return;'), '  return;');
 // The page's drawing alone (drawn/): the same page whose part takes the
 // module's analysis and what-if for a worksheet it has already met from a
 // table the round fills (window.brackwoodReplay, keyed by Edit1's text, as
 // only Edit1 changes once a round has begun). What is left is the
 // worksheet's edit and every figure and drawing put on the page: the part
 // can take no less than this however fast the module were.
-const drawnFolder = join(copy, 'drawn');
-mkdirSync(drawnFolder);
-for (const file of readdirSync(site)) {
-  if (!file.startsWith('app.js')) copyFileSync(join(site, file), join(drawnFolder, file));
-}
-const drawnScript = bundle(join(here, 'page/app.js'))
+variant('drawn', pageScript
   .replace('const data = sheet.analysis();',
     'const replay = window.brackwoodReplay;\n  const met = replay?.get(sheet.text(1));\n  const data = met?.data ?? sheet.analysis();')
   .replace('whatIf.draw(sheet.whatIf(), data.analysis.irr);',
-    'const rows = met?.rows ?? sheet.whatIf();\n  if (replay && !met) replay.set(sheet.text(1), { data, rows });\n  whatIf.draw(rows, data.analysis.irr);');
-if (!drawnScript.includes('replay.set(')) throw new Error('app.js has no analysis or what-if call to replay');
-writeFileSync(join(drawnFolder, 'app.js'), drawnScript);
+    'const rows = met?.rows ?? sheet.whatIf();\n  if (replay && !met) replay.set(sheet.text(1), { data, rows });\n  whatIf.draw(rows, data.analysis.irr);'),
+  'replay.set(');
 const server = await serveSite(copy);
 const before = process.env.BRACKWOOD_SITE_BEFORE ? await serveSite(process.env.BRACKWOOD_SITE_BEFORE) : null;
 const chromium = await launch();
