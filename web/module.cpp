@@ -11,12 +11,13 @@
 // The hold-and-sell analysis (analysis/analysis.h) of the current sheet and
 // the part's eight inputs comes from here too, as one JSON text; so does
 // the what-if: the hold's IRR with one typed thing changed, each from the
-// whole worksheet run again on a scratch sheet, the user's edits replayed
-// and the changed text typed last.
+// whole worksheet run again on a scratch sheet that takes the page's texts
+// and then the changed text typed.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,9 +47,8 @@ struct Page {
   calc::Application application{collector};
   std::vector<int> changed;
   std::string separator = ".";
-  // The user's edits since the last reset, in order; a run of edits of one
-  // cell (keystrokes) is kept as its last text.
-  std::vector<std::pair<int, std::string>> edits;
+  // The cells the user has typed in since the last reset (by number).
+  std::bitset<engine::kLastCell + 1> typed;
   analysis::Inputs inputs;
   std::string analysis_json;
   std::vector<analysis::Month> schedule;  // the last analysis' months, once asked for
@@ -78,8 +78,6 @@ Page& page() {
   return the_page;
 }
 
-void append_string(std::string& out, std::string_view text) { analysis::append_json_string(out, text); }
-
 // The schedule's years: [year, paid, interest, principal, balance at the
 // year's end] for each twelve months (the last year may be shorter).
 void append_schedule_years(std::string& out, const std::vector<analysis::ScheduleYear>& years) {
@@ -89,7 +87,7 @@ void append_schedule_years(std::string& out, const std::vector<analysis::Schedul
     out += "[" + std::to_string(y.year);
     for (const std::string* figure : {&y.paid, &y.interest, &y.principal, &y.balance}) {
       out.push_back(',');
-      append_string(out, *figure);
+      analysis::append_json_string(out, *figure);
     }
     out.push_back(']');
   }
@@ -183,9 +181,7 @@ std::optional<analysis::Figure> whatif_irr(const Change& change, int sign) {
   {
     for (int cell : change.cells) {
       const std::string& text = p.application.sheet().text(cell);
-      bool was_typed = false;
-      for (const auto& edit : p.edits) was_typed = was_typed || edit.first == cell;
-      if (!was_typed || text.empty()) continue;
+      if (!p.typed.test(static_cast<std::size_t>(cell)) || text.empty()) continue;
       const std::optional<std::string> changed = changed_text(text, change, sign, p.separator);
       if (changed) typed.emplace_back(cell, *changed);
     }
@@ -214,21 +210,21 @@ void append_whatif(std::string& out) {
     if (!first) out.push_back(',');
     first = false;
     out += "{\"label\":";
-    append_string(out, change.label);
+    analysis::append_json_string(out, change.label);
     for (const auto& [key, figure] : {std::pair{"minus", minus}, std::pair{"plus", plus}}) {
       out += ",\"";
       out += key;
       out += "\":";
       if (figure && *figure) {
-        append_string(out, **figure);
+        analysis::append_json_string(out, **figure);
       } else {
         out += "null";
       }
     }
     out += ",\"minusText\":";
-    append_string(out, change.minus_text);
+    analysis::append_json_string(out, change.minus_text);
     out += ",\"plusText\":";
-    append_string(out, change.plus_text);
+    analysis::append_json_string(out, change.plus_text);
     out.push_back('}');
   }
 }
@@ -244,11 +240,7 @@ EMSCRIPTEN_KEEPALIVE int bw_edit(int cell, const char* text) {
   p.begin();
   if (!engine::is_cell(cell)) return 0;
   if (!p.application.sheet().user_edit(cell, text)) return 0;
-  if (!p.edits.empty() && p.edits.back().first == cell) {
-    p.edits.back().second = text;
-  } else {
-    p.edits.emplace_back(cell, text);
-  }
+  p.typed.set(static_cast<std::size_t>(cell));
   return 1;
 }
 
@@ -256,7 +248,7 @@ EMSCRIPTEN_KEEPALIVE int bw_edit(int cell, const char* text) {
 EMSCRIPTEN_KEEPALIVE void bw_reset() {
   page().begin();
   page().application.reset();
-  page().edits.clear();
+  page().typed.reset();
 }
 
 // The regional decimal separator, one character (UTF-8).
@@ -324,7 +316,7 @@ EMSCRIPTEN_KEEPALIVE const char* bw_analysis() {
   out += ",\"messages\":[";
   for (std::size_t k = 0; k < result.input_messages.size(); ++k) {
     if (k != 0) out.push_back(',');
-    append_string(out, result.input_messages[k]);
+    analysis::append_json_string(out, result.input_messages[k]);
   }
   out += "],\"scheduleYears\":[";
   append_schedule_years(out, result.schedule_years);
@@ -355,7 +347,7 @@ EMSCRIPTEN_KEEPALIVE const char* bw_schedule_year(int year) {
     out += "[" + std::to_string(m.month);
     for (const std::string* figure : {&m.payment, &m.interest, &m.principal, &m.balance}) {
       out.push_back(',');
-      append_string(out, *figure);
+      analysis::append_json_string(out, *figure);
     }
     out.push_back(']');
   }
