@@ -12,10 +12,6 @@
 
 namespace batch {
 
-namespace {
-
-// A name as headers are compared: ASCII letters in lower case, every run of
-// blanks (space, tab, no-break space U+00A0) one space, none at either end.
 std::string folded(std::string_view text) {
   std::string out;
   bool blank = false;
@@ -34,6 +30,8 @@ std::string folded(std::string_view text) {
   }
   return out;
 }
+
+namespace {
 
 // The edit distance of a and b (insertions, deletions, substitutions of
 // bytes) where it is at most `limit`; limit + 1 where it is more.
@@ -88,14 +86,6 @@ std::string described(int cell) {
   return engine::cell_name(cell) + " (" + catalogue::cell(cell).accessible_name + ")";
 }
 
-// The analysis input a folded header names exactly, or -1.
-int analysis_input_named(const std::string& name) {
-  for (std::size_t k = 0; k < analysis::kInputNames.size(); ++k) {
-    if (name == analysis::kInputNames[k]) return static_cast<int>(k);
-  }
-  return -1;
-}
-
 // The analysis inputs a folded header comes close to: blanks and hyphens
 // taken as "_", then a letter or two off.
 std::vector<std::string> near_analysis_inputs(const std::string& name) {
@@ -111,6 +101,13 @@ std::vector<std::string> near_analysis_inputs(const std::string& name) {
 }
 
 }  // namespace
+
+int analysis_input_named(std::string_view name) {
+  for (std::size_t k = 0; k < analysis::kInputNames.size(); ++k) {
+    if (name == analysis::kInputNames[k]) return static_cast<int>(k);
+  }
+  return -1;
+}
 
 int cell_named(std::string_view header) {
   const std::string name = folded(header);

@@ -40,8 +40,16 @@ class UsageError : public std::runtime_error {
 // Throws UsageError for a name of no cell or a cell named twice.
 std::vector<int> cells_listed(const std::string& list);
 
+// A name as headers are compared: ASCII letters in lower case, every run of
+// blanks (space, tab, no-break space U+00A0) one space, none at either end.
+std::string folded(std::string_view text);
+
 // The cell a header field names, or 0 for none.
 int cell_named(std::string_view header);
+
+// The analysis input (analysis::kInputNames' order) a folded header names
+// exactly, or -1.
+int analysis_input_named(std::string_view name);
 
 // For a header that names no cell: the names of the cells it comes close
 // to, as "Edit7" or "'Loan Amount' (Edit64)"; empty when it is not close.

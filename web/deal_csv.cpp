@@ -26,27 +26,6 @@ namespace deal_csv {
 
 namespace {
 
-// A header's text as the name and memo columns are recognised: ASCII
-// letters in lower case, blanks at either end dropped.
-std::string plain(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-int input_named(std::string_view header) {
-  const std::string name = plain(header);
-  for (std::size_t k = 0; k < analysis::kInputNames.size(); ++k) {
-    if (name == analysis::kInputNames[k]) return static_cast<int>(k);
-  }
-  return -1;
-}
-
 // Whether `text` reads as the number of `cell`, as the worksheet reads it.
 bool reads(int cell, std::string_view text, std::string_view decimal) {
   return cell == calc::kPeriod ? engine::parse_integer(text).has_value()
@@ -92,7 +71,9 @@ long named_fields(std::string_view bytes, char delimiter) {
     return -1;
   }
   long named = 0;
-  for (const std::string& field : header) named += batch::cell_named(field) != 0 || input_named(field) >= 0;
+  for (const std::string& field : header) {
+    named += batch::cell_named(field) != 0 || batch::analysis_input_named(batch::folded(field)) >= 0;
+  }
   return named;
 }
 
@@ -193,8 +174,8 @@ Import read(std::string_view bytes) {
   std::size_t name_column = header.size();
   std::size_t memo_column = header.size();
   for (const std::size_t column : columns.labels) {
-    if (plain(header[column]) == kNameColumn) name_column = column;
-    if (plain(header[column]) == kMemoColumn) memo_column = column;
+    if (batch::folded(header[column]) == kNameColumn) name_column = column;
+    if (batch::folded(header[column]) == kMemoColumn) memo_column = column;
   }
   for (const std::size_t column : columns.labels) {
     if (name_column == header.size() && column != memo_column) name_column = column;
