@@ -39,7 +39,8 @@ async function typeDeal(page, deal) {
   await whatIfDrawn(page);
 }
 
-// The what-if follows the rest of the part in a task of its own.
+// The part, the what-if with it, waits at start-up for the page's first
+// frame and is marked busy until it is drawn.
 const whatIfDrawn = (page) => page.waitForSelector('#whatif-chart:not([aria-busy])', { state: 'attached' });
 
 // What the page shows: the summary's and the year table's texts, with a
