@@ -236,7 +236,7 @@ class WaylandProbe : public QObject {
       if (box == nullptr || box->windowHandle() == nullptr || !box->windowHandle()->isExposed()) return;
       if (step == 0) {
         natural = box->size();
-        box->windowHandle()->setWindowStates(Qt::WindowStates::fromInt(state));
+        box->windowHandle()->setWindowStates(Qt::WindowStates::fromInt(static_cast<Qt::WindowStates::Int>(state)));
         step = 1;
       } else if (step < 20 && box->size() == natural) {
         ++step;  // waits for the compositor's configure
@@ -374,7 +374,7 @@ class WaylandProbe : public QObject {
     const QSize natural = form->size();
     const QPoint client_at = form->client()->mapTo(form.get(), QPoint(0, 0));
 
-    const auto states = Qt::WindowStates::fromInt(state);
+    const auto states = Qt::WindowStates::fromInt(static_cast<Qt::WindowStates::Int>(state));
     for (const Qt::WindowState one : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
       if (!states.testFlag(one)) continue;
       form->setWindowState(one);
