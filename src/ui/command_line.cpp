@@ -204,7 +204,8 @@ DisplayProbe DisplayProbe::connecting() {
   };
   probe.platforms = [](const std::string& folder) {
     // Qt's own messages on a plug-in it can't read are not the program's.
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QStringList folders;
     if (!folder.empty()) folders.append(QString::fromLocal8Bit(folder.c_str()));
     const QString platforms = QStringLiteral("/platforms");
@@ -220,7 +221,8 @@ DisplayProbe DisplayProbe::connecting() {
         if (!data.value(QLatin1String("IID")).toString().contains(QLatin1String("QPlatformIntegrationFactory"))) {
           continue;
         }
-        for (const QJsonValue key : data.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray()) {
+        const QJsonObject meta = data.value(QLatin1String("MetaData")).toObject();
+        for (const QJsonValue key : meta.value(QLatin1String("Keys")).toArray()) {
           const std::string name = key.toString().toLower().toStdString();
           if (!name.empty() && std::find(keys.begin(), keys.end(), name) == keys.end()) keys.push_back(name);
         }
