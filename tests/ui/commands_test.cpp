@@ -329,8 +329,9 @@ class CommandsTest : public QObject {
         return QProxyStyle::styleHint(hint, option, widget, answer);
       }
     };
+    const QString before = QApplication::style()->name();
     QApplication::setStyle(new ButtonsWithIcons);
-    const auto restore = qScopeGuard([] { QApplication::setStyle(QStringLiteral("Fusion")); });
+    const auto restore = qScopeGuard([&before] { QApplication::setStyle(before); });
     uitest::ShownForm shown;
     ui::MessageBoxReporter reporter(&shown.form);
     std::vector<qint64> icons;

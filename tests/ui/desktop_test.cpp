@@ -258,8 +258,9 @@ class DesktopTest : public QObject {
   void alt_tap_is_the_styles() {
     QFETCH(QString, style);
     QFETCH(bool, marks);
+    const QString before = QApplication::style()->name();
     QApplication::setStyle(style);
-    const auto restore = qScopeGuard([] { QApplication::setStyle(QStringLiteral("Fusion")); });
+    const auto restore = qScopeGuard([&before] { QApplication::setStyle(before); });
     uitest::ShownForm shown;
     QWindow* window = shown.form.windowHandle();
     QMenuBar* bar = shown.form.menuBar();
