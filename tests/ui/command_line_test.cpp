@@ -340,6 +340,9 @@ class CommandLineTest : public QObject {
   // the test starts): the window opens on X11, and Qt never tries the
   // Wayland display, so nothing of its failure is printed.
   void stale_wayland_beside_x11_is_quiet() {
+    if (BRACKWOOD_SANITIZED) {
+      QSKIP("the sanitizer build runs no window on a real X server (libxkbcommon-x11's own findings)");
+    }
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) QSKIP("Xvfb is not installed");
     const QTemporaryDir folder;
     QProcess server;
