@@ -11,6 +11,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QImage>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QPainter>
@@ -21,6 +23,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionFrame>
+#include <QStyleOptionMenuItem>
 #include <algorithm>
 #include <cmath>
 #include <array>
@@ -191,6 +194,49 @@ QAccessibleInterface* memo_viewport_accessible(const QString& class_name, QObjec
   if (memo == nullptr || qobject_cast<TForm1*>(memo->window()) == nullptr) return nullptr;
   return new MemoViewport(viewport);
 }
+
+// The menu bar, which a tap of Alt enters (to mark its first menu, and take
+// the keyboard until Alt, Escape or a click) only where the style shows the
+// menu so marked. Qt's Fusion style asks for the tap's navigation but draws
+// no mark until a menu opens: there the tap would take the keys typed after
+// it without a sign, and it does nothing instead. Alt with a menu's letter
+// and F10 are left as they are.
+class MenuBar final : public QMenuBar {
+ public:
+  using QMenuBar::QMenuBar;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The menu bar hears the tap as the window's ShortcutOverride of Alt.
+    if (event->type() == QEvent::ShortcutOverride && !actions().isEmpty()) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if ((key->key() == Qt::Key_Alt || key->key() == Qt::Key_Meta) &&
+          (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier && !marks_the_tap()) {
+        return false;
+      }
+    }
+    return QMenuBar::eventFilter(watched, event);
+  }
+
+ private:
+  // Whether the style draws the first menu, selected by the keyboard, unlike
+  // the same menu at rest.
+  bool marks_the_tap() {
+    QAction* first = actions().constFirst();
+    QStyleOptionMenuItem option;
+    initStyleOption(&option, first);
+    option.rect = QRect(QPoint(0, 0), actionGeometry(first).size().expandedTo(QSize(8, 8)));
+    const auto drawn = [&](QStyle::State state) {
+      QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      QStyleOptionMenuItem item = option;
+      item.state = (option.state & QStyle::State_Enabled) | state;
+      style()->drawControl(QStyle::CE_MenuBarItem, &item, &painter, this);
+      return image;
+    };
+    return drawn(QStyle::State_Selected | QStyle::State_HasFocus) != drawn(QStyle::State_None);
+  }
+};
 
 // The memo's accessible name, and what assistive technology is told after
 // the step of a cell whose text the program wrote, where the user might
@@ -512,7 +558,8 @@ void TForm1::set_tab_order() {
 }
 
 void TForm1::build_menu() {
-  QMenuBar* bar = menuBar();
+  auto* bar = new MenuBar(this);
+  setMenuBar(bar);
   bar->setObjectName("MainMenu1");
 
   const auto items = catalogue::menu_items();
@@ -548,8 +595,7 @@ void TForm1::build_menu() {
       }
     }
   });
-  // A tap of Alt alone is left to the desktop's style (most Linux styles
-  // leave it to the access keys: Alt with a menu's underlined letter).
+  // A tap of Alt alone: see MenuBar.
 }
 
 // The item's action (its menu's action when it has children), with its text

@@ -1,5 +1,6 @@
 #include "ui/reporter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -79,6 +80,13 @@ void MessageBoxReporter::report(const std::string& text) {
                     QMessageBox::Ok, parent_);
     waiting_.pop_front();
     box.setTextFormat(Qt::PlainText);
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok)) {
+      if (ok_icon_style_ != box.style()) {
+        ok_icon_ = ok->icon();
+        ok_icon_style_ = box.style();
+      }
+      ok->setIcon(ok_icon_);
+    }
     // Where Qt would draw the box's decoration, with a maximise button that
     // would end the program, the box draws its own title bar.
     TitleBar::put_on(box);

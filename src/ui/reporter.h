@@ -2,11 +2,14 @@
 // error icon, one OK button and the application title as caption.
 #pragma once
 
+#include <QIcon>
 #include <QPointer>
 #include <QString>
+#include <QStyle>
 #include <QWidget>
 #include <deque>
 #include <string>
+
 
 #include "engine/failure.h"
 
@@ -33,6 +36,11 @@ class MessageBoxReporter final : public engine::Reporter {
   QPointer<QWidget> parent_;
   std::deque<std::string> waiting_;
   bool showing_ = false;
+  // The OK button's icon, one for every box under one style: a box's own
+  // would be a new icon each time, and Qt's pixmap cache keeps what each
+  // new icon draws (about 2 kB a box) until the cache is full.
+  QIcon ok_icon_;
+  QPointer<QStyle> ok_icon_style_;
 };
 
 }  // namespace ui

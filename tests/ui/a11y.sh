@@ -9,7 +9,7 @@
 # (skipped) only where no AT-SPI bus can be had.
 #   tests/ui/a11y.sh PROGRAM A11Y_CELLS [LISTING]
 # A11Y_CELLS is the program that prints the cells as the layout names them.
-# Needs xvfb, dbus-daemon, at-spi2-core and python3-pyatspi.
+# Needs xvfb, xdotool, dbus-daemon, at-spi2-core and python3-pyatspi.
 set -uo pipefail
 
 [ $# -ge 2 ] || { echo "usage: tests/ui/a11y.sh PROGRAM A11Y_CELLS [LISTING]" >&2; exit 2; }
@@ -26,6 +26,8 @@ python=/usr/bin/python3
 command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
 [ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core (the AT-SPI bus) is not installed"
 command -v Xvfb >/dev/null || skip "xvfb is not installed"
+# The window's focus and the keys typed come from the X server's own.
+command -v xdotool >/dev/null || skip "xdotool is not installed"
 
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/brackwood-a11y.XXXXXX")
 chmod 700 "$runtime"
@@ -76,7 +78,6 @@ QT_QPA_PLATFORM=xcb "$program" &
 started=($! "${started[@]}")
 if [ "$start" = late ]; then
   # The window is up, with no screen reader yet.
-  command -v xdotool >/dev/null || skip "xdotool is not installed"
   for _ in $(seq 100); do
     xdotool search --name '^Calculator: Real Estate' >/dev/null 2>&1 && break
     sleep 0.1

@@ -6,7 +6,8 @@ does, and checks it against what the layout says.
 
 EXPECTED_CELLS is the output of a11y_cells (cell, input|result, name,
 description, tab-separated). Checks every cell's name, role, read-only state
-and description, the memo's name, and that the empty label tells nothing.
+and description, the memo's name, that the empty label tells nothing, and
+that keys typed with a tap of Alt amid them reach the cell.
 LISTING, when given, receives the cells as AT-SPI shows them.
 """
 import os
@@ -18,6 +19,7 @@ import pyatspi
 
 TITLE = "Calculator: Real Estate buying for rental purposes"
 MEMO_TEXT = "User's Notes - Estate name, Owner's particulars etc...."
+AREA_CELL = "sq m./unit, row 1"  # Edit3, the first cell in tab order
 
 
 def find_frame(timeout=30.0):
@@ -45,6 +47,37 @@ def walk_fresh(root):
     found = []
     walk(root, found)
     return found
+
+
+def keys_after_a_tap_of_alt(frame, nodes):
+    """Types into the first cell with the X server's keyboard, a tap of Alt
+    amid the keys: under the window's style (Fusion) the tap does nothing,
+    the keys reach the cell and the focus stays there, not on the menu bar."""
+    cell = next((n for n in nodes if n.getRoleName() == "text" and n.name == AREA_CELL), None)
+    if cell is None:
+        return [f"no cell named {AREA_CELL!r}"]
+    cell.queryComponent().grabFocus()
+    for _ in range(50):
+        if cell.getState().contains(pyatspi.STATE_FOCUSED):
+            break
+        time.sleep(0.1)
+    for keys in (["type", "4"], ["key", "alt"], ["type", "50"]):
+        subprocess.run(["xdotool", *keys], check=False, capture_output=True, timeout=10)
+        time.sleep(0.2)
+    text = ""
+    for _ in range(50):
+        text = cell.queryText().getText(0, -1)
+        if text == "450":
+            break
+        time.sleep(0.1)
+    focused = [f"{n.getRoleName()} {n.name!r}" for n in walk_fresh(frame)
+               if n.getState().contains(pyatspi.STATE_FOCUSED)]
+    failures = []
+    if text != "450":
+        failures.append(f"4, a tap of Alt and 50 typed into {AREA_CELL!r} leave it holding {text!r}")
+    if focused != [f"text {AREA_CELL!r}"]:
+        failures.append(f"after a tap of Alt the focused objects are {focused}")
+    return failures
 
 
 def main():
@@ -121,6 +154,7 @@ def main():
         described = [f"{n.getRoleName()} {n.name!r}" for n in focused]
         if len(focused) != 1 or focused[0] != memo:
             failures.append(f"focused on the memo, the focused objects are {described}")
+    failures += keys_after_a_tap_of_alt(frame, nodes)
     box_captions = {n.name for n in nodes if n.getRoleName() == "panel" and "Step " in n.name}
     if len(box_captions) != 6:
         failures.append(f"{len(box_captions)} group boxes with their step, not 6")

@@ -3,8 +3,12 @@
 // taken beside them, and anything else ends the program with status 1.
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,7 +27,9 @@ const QString kVersionLine = QStringLiteral("brackwood " BRACKWOOD_VERSION "\n")
 QProcessEnvironment without_display() {
   static const QTemporaryDir runtime;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+  // QtTest's mark, which the program would inherit, keeps Qt's messages
+  // of a failing platform plug-in to itself.
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_QTESTLIB_RUNNING"}) {
     environment.remove(QString::fromLatin1(name));
   }
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
@@ -175,34 +181,53 @@ class CommandLineTest : public QObject {
     QVERIFY(result.err.endsWith(QLatin1Char('\n')));
   }
 
-  // The line appears only when no display that Qt would try answers: the
-  // platforms are tried as Qt tries them, and one that answers is enough.
-  void a_display_that_answers_is_enough_data() {
+  // The line appears only when no platform that Qt would try can be had:
+  // the platforms are tried as Qt tries them, one that answers (or, other
+  // than X11 and Wayland, is installed) is enough, and where one was passed
+  // over, Qt is handed the one that is left.
+  void a_platform_that_can_be_had_is_enough_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("platform");  // QT_QPA_PLATFORM
     QTest::addColumn<bool>("x11");          // whether each answers
     QTest::addColumn<bool>("wayland");
-    QTest::addColumn<QString>("line");      // what the line names, empty for none
-    QTest::newRow("Qt's choice, Wayland answers") << QStringList{} << "" << false << true << "";
-    QTest::newRow("Qt's choice, X11 answers") << QStringList{} << "" << true << false << "";
+    QTest::addColumn<QString>("error");     // the line after "brackwood: ", empty for none
+    QTest::addColumn<QString>("handed");    // the platform handed to Qt
+    const QString reach = QStringLiteral("cannot reach the %1; choose another with --platform NAME, DISPLAY or "
+                                         "WAYLAND_DISPLAY");
+    const QString none = QStringLiteral("there is no platform %1; the platforms installed are offscreen, wayland, "
+                                        "xcb; choose one with --platform NAME");
+    QTest::newRow("Qt's choice, Wayland answers") << QStringList{} << "" << false << true << "" << "";
+    QTest::newRow("Qt's choice, only X11 answers") << QStringList{} << "" << true << false << "" << "xcb";
     QTest::newRow("Qt's choice, neither") << QStringList{} << "" << false << false
-                                          << "Wayland display 'w', X11 display ':9'";
+                                          << reach.arg("Wayland display 'w', X11 display ':9'") << "";
     QTest::newRow("QT_QPA_PLATFORM=xcb, only Wayland answers") << QStringList{} << "xcb" << false << true
-                                                               << "X11 display ':9'";
-    QTest::newRow("a list, its second answers") << QStringList{} << "wayland;xcb:option=1" << true << false << "";
+                                                               << reach.arg("X11 display ':9'") << "";
+    QTest::newRow("a list, its second answers") << QStringList{} << "wayland;xcb:option=1" << true << false << ""
+                                                << "xcb:option=1";
     QTest::newRow("-platform over QT_QPA_PLATFORM") << QStringList{"-platform", "wayland"} << "xcb" << true << false
-                                                    << "Wayland display 'w'";
+                                                    << reach.arg("Wayland display 'w'") << "";
     QTest::newRow("-display names the X11 display") << QStringList{"-display", ":5"} << "xcb" << false << false
-                                                    << "X11 display ':5'";
-    QTest::newRow("another platform is Qt's") << QStringList{} << "offscreen" << false << false << "";
-    QTest::newRow("--help needs none") << QStringList{"--help"} << "xcb" << false << false << "";
+                                                    << reach.arg("X11 display ':5'") << "";
+    QTest::newRow("another platform, installed") << QStringList{} << "offscreen" << false << false << "" << "";
+    QTest::newRow("a platform not installed") << QStringList{} << "bogus" << true << true << none.arg("'bogus'")
+                                              << "";
+    QTest::newRow("-platform x11, no such platform") << QStringList{"-platform", "x11"} << "" << true << true
+                                                     << none.arg("'x11'") << "";
+    QTest::newRow("two not installed") << QStringList{} << "Bogus:a=1;also;bogus" << true << true
+                                       << none.arg("'bogus' or 'also'") << "";
+    QTest::newRow("one not installed, then one") << QStringList{} << "bogus;Offscreen" << false << false << ""
+                                                 << "Offscreen";
+    QTest::newRow("Wayland unreached, then one") << QStringList{} << "wayland;offscreen" << true << false << ""
+                                                 << "offscreen";
+    QTest::newRow("--help needs none") << QStringList{"--help"} << "bogus" << false << false << "" << "";
   }
-  void a_display_that_answers_is_enough() {
+  void a_platform_that_can_be_had_is_enough() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, platform);
     QFETCH(bool, x11);
     QFETCH(bool, wayland);
-    QFETCH(QString, line);
+    QFETCH(QString, error);
+    QFETCH(QString, handed);
     static std::map<std::string, std::string> variables;
     variables = {{"DISPLAY", ":9"}, {"WAYLAND_DISPLAY", "w"}, {"QT_QPA_PLATFORM", platform.toStdString()}};
     const auto variable = [](const char* name) -> const char* {
@@ -216,15 +241,140 @@ class CommandLineTest : public QObject {
     ui::DisplayProbe probe;
     probe.x11_answers = [&](const std::string&) { return x11; };
     probe.wayland_answers = [&] { return wayland; };
-    const std::string message =
-        ui::unreachable_display_message(static_cast<int>(argv.size()), argv.data(), variable, probe);
-    if (line.isEmpty()) {
-      QCOMPARE(message, std::string());
-    } else {
-      QCOMPARE(QString::fromStdString(message),
-               "brackwood: cannot reach the " + line + "; choose another with --platform NAME, DISPLAY or "
-               "WAYLAND_DISPLAY");
+    probe.platforms = [](const std::string&) { return std::vector<std::string>{"offscreen", "wayland", "xcb"}; };
+    const ui::StartPlatform start = ui::start_platform(static_cast<int>(argv.size()), argv.data(), variable, probe);
+    QCOMPARE(QString::fromStdString(start.error), error.isEmpty() ? QString() : "brackwood: " + error);
+    QCOMPARE(QString::fromStdString(start.platform), handed);
+    // The platform handed over comes last, where Qt takes it.
+    const ui::ApplicationArguments built =
+        ui::application_arguments(static_cast<int>(argv.size()), argv.data(), start.platform);
+    if (!handed.isEmpty()) {
+      QCOMPARE(built.argc, static_cast<int>(argv.size()) + 2);
+      QCOMPARE(QString::fromLatin1(built.argv[static_cast<std::size_t>(built.argc) - 1]), handed);
+      QCOMPARE(QString::fromLatin1(built.argv[static_cast<std::size_t>(built.argc) - 2]), QStringLiteral("-platform"));
+    } else if (!arguments.contains(QStringLiteral("--help"))) {
+      QCOMPARE(built.argc, static_cast<int>(argv.size()));
     }
+  }
+
+  // The folder that -platformpluginpath or QT_QPA_PLATFORM_PLUGIN_PATH names
+  // is looked in; and the program's own look at the plug-ins finds Qt's.
+  void platforms_are_looked_for_where_qt_looks() {
+    static std::map<std::string, std::string> variables;
+    variables = {{"QT_QPA_PLATFORM", "mine"}, {"QT_QPA_PLATFORM_PLUGIN_PATH", "/from/the/environment"}};
+    const auto variable = [](const char* name) -> const char* {
+      const auto found = variables.find(name);
+      return found == variables.end() ? nullptr : found->second.c_str();
+    };
+    std::string asked;
+    ui::DisplayProbe probe;
+    probe.platforms = [&](const std::string& folder) {
+      asked = folder;
+      return std::vector<std::string>{"mine"};
+    };
+    std::vector<std::string> texts{"brackwood"};
+    const auto start = [&] {
+      std::vector<char*> argv;
+      for (std::string& text : texts) argv.push_back(text.data());
+      return ui::start_platform(static_cast<int>(argv.size()), argv.data(), variable, probe);
+    };
+    QCOMPARE(start().error, std::string());
+    QCOMPARE(asked, std::string("/from/the/environment"));
+    texts = {"brackwood", "-platformpluginpath", "/from/the/arguments"};
+    QCOMPARE(start().error, std::string());
+    QCOMPARE(asked, std::string("/from/the/arguments"));
+
+    const std::vector<std::string> installed = ui::DisplayProbe::connecting().platforms("");
+    for (const char* platform : {"offscreen", "minimal", "xcb"}) {
+      QVERIFY2(std::find(installed.begin(), installed.end(), platform) != installed.end(), platform);
+    }
+  }
+
+  // A platform that isn't installed (mistyped, or x11 for xcb), chosen by
+  // the arguments or the environment, ends the program with status 1 and
+  // one line that names the platforms there are, instead of Qt's abort.
+  void platform_not_installed_data() {
+    QTest::addColumn<QStringList>("variables");  // NAME=VALUE
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("--platform bogus") << QStringList{} << QStringList{"--platform", "bogus"} << "'bogus'";
+    QTest::newRow("-platform x11, no display") << QStringList{} << QStringList{"-platform", "x11"} << "'x11'";
+    QTest::newRow("QT_QPA_PLATFORM=bogus") << QStringList{"QT_QPA_PLATFORM=bogus"} << QStringList{} << "'bogus'";
+  }
+  void platform_not_installed() {
+    QFETCH(QStringList, variables);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, named);
+    QProcessEnvironment environment = without_display();
+    for (const QString& variable : variables) {
+      environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    }
+    const Run result = run(arguments, environment);
+    QCOMPARE(result.status, 1);
+    QCOMPARE(result.out, QString());
+    QVERIFY2(result.err.startsWith("brackwood: there is no platform " + named + "; the platforms installed are "),
+             qPrintable(result.err));
+    for (const char* platform : {"offscreen", "xcb"}) {
+      QVERIFY2(result.err.contains(QLatin1String(platform)), qPrintable(result.err));
+    }
+    QVERIFY2(result.err.endsWith(QStringLiteral("; choose one with --platform NAME\n")), qPrintable(result.err));
+    QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
+  }
+
+  // Without XDG_RUNTIME_DIR (sudo, su, cron) the look for a Wayland display
+  // is quiet too: an unreachable display gives the program's one line, and
+  // nothing of libwayland-client's.
+  void unreachable_without_a_runtime_folder() {
+    QProcessEnvironment environment = without_display();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":77"));
+    const Run result = run({}, environment);
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.startsWith(QStringLiteral("brackwood: cannot reach the Wayland display 'wayland-0', X11 "
+                                                  "display ':77'; ")),
+             qPrintable(result.err));
+    QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
+  }
+
+  // A stale WAYLAND_DISPLAY beside a working DISPLAY (a real X server, which
+  // the test starts): the window opens on X11, and Qt never tries the
+  // Wayland display, so nothing of its failure is printed.
+  void stale_wayland_beside_x11_is_quiet() {
+    if (BRACKWOOD_SANITIZED) {
+      QSKIP("the sanitizer build runs no window on a real X server (libxkbcommon-x11's own findings)");
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) QSKIP("Xvfb is not installed");
+    const QTemporaryDir folder;
+    QProcess server;
+    server.start(QStringLiteral("sh"), {"-c", "exec Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>\"$0\" "
+                                        ">/dev/null 2>&1", folder.filePath(QStringLiteral("display"))});
+    QVERIFY(server.waitForStarted());
+    const auto stop_server = qScopeGuard([&] {
+      server.terminate();
+      server.waitForFinished();
+    });
+    QString display;
+    for (int i = 0; i < 100 && display.isEmpty(); ++i) {
+      QTest::qWait(50);
+      QFile file(folder.filePath(QStringLiteral("display")));
+      if (file.open(QIODevice::ReadOnly)) display = QString::fromLatin1(file.readAll()).trimmed();
+    }
+    if (display.isEmpty()) QSKIP("the virtual X server did not start");
+
+    QProcessEnvironment environment = without_display();
+    environment.insert(QStringLiteral("DISPLAY"), ":" + display);
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("stale"));
+    environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(kProgram, QStringList{});
+    QVERIFY(process.waitForStarted());
+    const bool ended = process.waitForFinished(2000);
+    process.kill();
+    process.waitForFinished();
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(!ended, qPrintable(err));
+    QCOMPARE(err, QString());
   }
 
   // Qt's own options still start the window: the program is running, not

@@ -11,8 +11,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -309,6 +312,48 @@ class CommandsTest : public QObject {
     reporter.report("first.");
     QCOMPARE(order, (std::vector<QString>{"first.", "second.", "third."}));
     QCOMPARE(most_open, 1);
+  }
+
+  // Every box shows one and the same OK icon, drawn as the style's own: a
+  // box with an icon of its own each time would leave what it drew in Qt's
+  // pixmap cache, about 2 kB a box, until the cache is full.
+  void boxes_share_their_ok_icon() {
+    // Buttons with icons, as the desktops' themes have them (offscreen has
+    // no theme, and its buttons none).
+    class ButtonsWithIcons final : public QProxyStyle {
+     public:
+      ButtonsWithIcons() : QProxyStyle(QStringLiteral("Fusion")) {}
+      int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                    QStyleHintReturn* answer) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+      }
+    };
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(new ButtonsWithIcons);
+    const auto restore = qScopeGuard([&before] { QApplication::setStyle(before); });
+    uitest::ShownForm shown;
+    ui::MessageBoxReporter reporter(&shown.form);
+    std::vector<qint64> icons;
+    QImage drawn;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      QAbstractButton* ok = box->button(QMessageBox::Ok);
+      (void)box->grab();  // drawn, as a shown box is
+      icons.push_back(ok->icon().cacheKey());
+      drawn = ok->icon().pixmap(16).toImage();
+      ok->click();
+    });
+    closer.start();
+    for (const char* text : {"first.", "second.", "third."}) reporter.report(text);
+    QCOMPARE(icons.size(), std::size_t{3});
+    QCOMPARE(icons[1], icons[0]);
+    QCOMPARE(icons[2], icons[0]);
+    QVERIFY(!drawn.isNull());
+    QCOMPARE(drawn, QApplication::style()->standardIcon(QStyle::SP_DialogOkButton).pixmap(16).toImage());
   }
 
   // The window system may give a message box any size (a compositor's

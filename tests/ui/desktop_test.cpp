@@ -8,9 +8,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <QWindow>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -241,37 +243,84 @@ class DesktopTest : public QObject {
     QCOMPARE(memo->toPlainText(), QStringLiteral("Oak St 4"));
   }
 
-  // A tap of Alt does what the style says (SH_MenuBar_AltKeyNavigation),
-  // the same on a fresh window and after F10 and Escape; a second tap
-  // leaves the menu bar again. The window puts no style of its own on the
-  // menu bar.
+  // A tap of Alt enters the menu bar only where the style marks the menu it
+  // selects (the Windows style); under Fusion, which asks for the tap's
+  // navigation but draws no mark, it does nothing and the keys typed after
+  // it reach the cell. The keys come through the window, as the platform
+  // delivers them: Alt's press without Alt held, its release with it. The
+  // window puts no style of its own on the menu bar.
+  void alt_tap_is_the_styles_data() {
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("marks");
+    QTest::newRow("Fusion") << QStringLiteral("Fusion") << false;
+    QTest::newRow("Windows") << QStringLiteral("Windows") << true;
+  }
   void alt_tap_is_the_styles() {
+    QFETCH(QString, style);
+    QFETCH(bool, marks);
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(style);
+    const auto restore = qScopeGuard([&before] { QApplication::setStyle(before); });
     uitest::ShownForm shown;
+    QWindow* window = shown.form.windowHandle();
     QMenuBar* bar = shown.form.menuBar();
     QCOMPARE(bar->style(), QApplication::style());
-    const bool navigates = bar->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, bar) != 0;
-    const auto tap_twice = [&] {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
-      QVERIFY(QApplication::activePopupWidget() == nullptr);
-      QCOMPARE(bar->activeAction(), navigates ? bar->actions().constFirst() : nullptr);
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
-      QVERIFY(bar->activeAction() == nullptr);
-      QCOMPARE(QApplication::focusWidget(), shown.form.cell(3));
+    // The cell that has the focus as the window opens.
+    QLineEdit* area = shown.form.cell(3);
+    QCOMPARE(QApplication::focusWidget(), area);
+    const auto type = [window](const char* keys) {
+      for (const char* key = keys; *key != '\0'; ++key) QTest::keyClick(window, *key);
     };
-    tap_twice();
-    QTest::keyClick(shown.form.cell(3), Qt::Key_F10);
+    const auto tap_alt = [window] {
+      QTest::keyPress(window, Qt::Key_Alt, Qt::NoModifier);
+      QTest::keyRelease(window, Qt::Key_Alt, Qt::AltModifier);
+    };
+    const QImage at_rest = bar->grab().toImage();
+
+    type("4");
+    tap_alt();
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+    if (marks) {
+      // The bar takes the keyboard and shows it: its first menu is marked.
+      QCOMPARE(QApplication::focusWidget(), bar);
+      QCOMPARE(bar->activeAction(), bar->actions().constFirst());
+      QVERIFY(bar->grab().toImage() != at_rest);
+      tap_alt();  // a second tap gives the keyboard back
+    }
+    QCOMPARE(QApplication::focusWidget(), area);
+    QVERIFY(bar->activeAction() == nullptr);
+    QCOMPARE(bar->grab().toImage(), at_rest);
+    type("50");
+    QCOMPARE(area->text(), QStringLiteral("450"));
+    // Tab and Shift+Tab walk the cells as ever.
+    QTest::keyClick(window, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), shown.form.cell(4));
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), area);
+
+    // Under Fusion the same after F10 and Escape. (Under the Windows style
+    // Qt's menu bar is left in its keyboard mode by F10 and Escape, and the
+    // next tap leaves it.)
+    QTest::keyClick(window, Qt::Key_F10);
     QVERIFY(QApplication::activePopupWidget() != nullptr);
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
     QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : bar, Qt::Key_Escape);
     QVERIFY(QApplication::activePopupWidget() == nullptr);
-    QCOMPARE(QApplication::focusWidget(), shown.form.cell(3));
-    tap_twice();
+    QCOMPARE(QApplication::focusWidget(), area);
+    if (!marks) {
+      tap_alt();
+      QCOMPARE(QApplication::focusWidget(), area);
+      type("1");
+      QCOMPARE(area->text(), QStringLiteral("4501"));
+    }
+
     // Alt with the first menu's access key opens it as ever.
     const QString first = bar->actions().constFirst()->text();
     const QChar key = first.at(first.indexOf(QLatin1Char('&')) + 1).toUpper();
-    QTest::keyClick(shown.form.cell(3), static_cast<Qt::Key>(key.unicode()), Qt::AltModifier);
+    QTest::keyClick(window, static_cast<Qt::Key>(key.unicode()), Qt::AltModifier);
     auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(popup != nullptr);
+    QCOMPARE(popup->objectName(), QStringLiteral("Main1"));
     popup->close();
   }
 

@@ -9,7 +9,10 @@
 # output is 1280 x 800, or BRACKWOOD_WAYLAND_SIZE (WIDTHxHEIGHT).
 # With BRACKWOOD_WAYLAND_INPUT_METHOD=PROGRAM weston runs nested on a private
 # X server (Xvfb), whose keyboard and pointer give it a real seat, starts
-# PROGRAM as its input method, and Qt's Wayland text input stays on.
+# PROGRAM as its input method, and Qt's Wayland text input stays on. With
+# BRACKWOOD_WAYLAND_SEAT=1 it runs so without an input method; either way
+# BRACKWOOD_SEAT_DISPLAY names the X server, whose keyboard the program
+# may type on (xdotool).
 set -uo pipefail
 
 [ $# -ge 1 ] || { echo "usage: tests/ui/wayland.sh PROGRAM [ARGUMENT...]" >&2; exit 2; }
@@ -25,6 +28,7 @@ socket=brackwood-$$
 compositor=
 xserver=
 input_method=${BRACKWOOD_WAYLAND_INPUT_METHOD:-}
+seat=${BRACKWOOD_WAYLAND_SEAT:-$input_method}
 cleanup() {
   [ -z "$compositor" ] || { kill "$compositor" 2>/dev/null; wait "$compositor" 2>/dev/null; }
   [ -z "$xserver" ] || { kill "$xserver" 2>/dev/null; wait "$xserver" 2>/dev/null; }
@@ -34,7 +38,7 @@ trap cleanup EXIT
 
 # The pixman renderer draws real pixels, so the screen can be shot; --debug
 # lets the screenshooter in.
-if [ -z "$input_method" ]; then
+if [ -z "$seat" ]; then
   XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --use-pixman --socket="$socket" \
     --width="${size%x*}" --height="${size#*x}" --idle-time=0 --debug >"$runtime/weston.log" 2>&1 &
   compositor=$!
@@ -49,7 +53,10 @@ else
     [ -s "$runtime/xdisplay" ] && break
     sleep 0.1
   done
+  # Without an input method of the test's own, none (not weston's keyboard).
   printf '[input-method]\npath=%s\n' "$input_method" >"$runtime/weston.ini"
+  # The program may type on the seat's keyboard (xdotool on this display).
+  export BRACKWOOD_SEAT_DISPLAY=:$(cat "$runtime/xdisplay")
   DISPLAY=:$(cat "$runtime/xdisplay") XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --use-pixman \
     --socket="$socket" --width="${size%x*}" --height="${size#*x}" --config="$runtime/weston.ini" \
     --idle-time=0 >"$runtime/weston.log" 2>&1 &

@@ -13,6 +13,9 @@
 //
 // weston draws no decoration: Qt would draw its own, with a maximise button,
 // and the window draws its own title bar instead (ui/title_bar.h).
+//
+// On a weston nested in Xvfb, for a real seat, the keys typed on the X
+// server's keyboard reach the window as a user's would (ui.wayland_seat).
 #include <QAbstractButton>
 #include <QFile>
 #include <QGuiApplication>
@@ -24,9 +27,12 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -236,7 +242,7 @@ class WaylandProbe : public QObject {
       if (box == nullptr || box->windowHandle() == nullptr || !box->windowHandle()->isExposed()) return;
       if (step == 0) {
         natural = box->size();
-        box->windowHandle()->setWindowStates(Qt::WindowStates::fromInt(state));
+        box->windowHandle()->setWindowStates(Qt::WindowStates::fromInt(static_cast<Qt::WindowStates::Int>(state)));
         step = 1;
       } else if (step < 20 && box->size() == natural) {
         ++step;  // waits for the compositor's configure
@@ -361,6 +367,45 @@ class WaylandProbe : public QObject {
     QVERIFY(form->windowHandle()->isExposed());
   }
 
+  // Keys typed on the seat's own keyboard (the nested weston's X server),
+  // with a tap of Alt amid them, reach the cell under the window's style
+  // (Fusion), and the focus stays there, not on the menu bar.
+  void alt_tap_on_the_seat_leaves_the_keys_to_the_cell() {
+    const QString seat = qEnvironmentVariable("BRACKWOOD_SEAT_DISPLAY");
+    if (seat.isEmpty()) QSKIP("runs on a seat only (ui.wayland_seat)");
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty()) QSKIP("xdotool is not installed");
+    const auto form = ui::start_application();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QTRY_VERIFY(form->isActiveWindow());  // the compositor activates it, through the seat
+    QLineEdit* area = form->cell(3);
+    QTRY_COMPARE(QApplication::focusWidget(), area);
+    // Runs xdotool on the seat's X server, answering the compositor the while.
+    const auto on_the_seat = [&](const QStringList& arguments) {
+      QProcess typing;
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("DISPLAY"), seat);
+      typing.setProcessEnvironment(environment);
+      typing.start(xdotool, arguments);
+      for (int i = 0; i < 200 && typing.state() != QProcess::NotRunning; ++i) {
+        QTest::qWait(25);
+        typing.waitForFinished(0);
+      }
+      if (typing.state() != QProcess::NotRunning) typing.kill();
+      typing.waitForFinished();
+      return typing.exitStatus() == QProcess::NormalExit && typing.exitCode() == 0;
+    };
+    // The compositor's window on the X server takes the X keyboard.
+    QVERIFY(on_the_seat({"search", "--classname", "weston", "windowfocus"}));
+    QVERIFY(on_the_seat({"type", "--delay", "50", "4"}));
+    QTRY_COMPARE(area->text(), QStringLiteral("4"));
+    QVERIFY(on_the_seat({"key", "alt"}));
+    QVERIFY(on_the_seat({"type", "--delay", "50", "50"}));
+    QTRY_COMPARE(area->text(), QStringLiteral("450"));
+    QCOMPARE(QApplication::focusWidget(), area);
+    QVERIFY(form->menuBar()->activeAction() == nullptr);
+  }
+
   void any_state_the_compositor_configures_data() {
     QTest::addColumn<int>("state");
     QTest::newRow("maximised") << int(Qt::WindowMaximized);
@@ -374,7 +419,7 @@ class WaylandProbe : public QObject {
     const QSize natural = form->size();
     const QPoint client_at = form->client()->mapTo(form.get(), QPoint(0, 0));
 
-    const auto states = Qt::WindowStates::fromInt(state);
+    const auto states = Qt::WindowStates::fromInt(static_cast<Qt::WindowStates::Int>(state));
     for (const Qt::WindowState one : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
       if (!states.testFlag(one)) continue;
       form->setWindowState(one);
