@@ -39,6 +39,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/json.h"
 #include "fuzz/harness.h"
 #include "tools/batch.h"
 #include "tools/decode.h"
@@ -401,7 +402,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& field : fields) {
       if (json::is_utf8(field)) {
         std::string json;
-        json::append_string(json, field);
+        analysis::append_json_string(json, field);
         if (json_string_read(json) != field) harness::broken("JSON string does not read back: " + harness::shown(json));
       }
       for (const std::string_view separator : {".", ",", "\xD9\xAB"}) {
