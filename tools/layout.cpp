@@ -80,14 +80,44 @@ Significant significant(std::string_view number) {
 // which would read as 1e16), and figures beyond its range (about 1.8E308)
 // or below its normal numbers (about 2.2E-308).
 void append_json_figure(std::string& out, std::string_view text, std::string_view decimal) {
-  std::string number;
-  json::append_number(number, text, decimal);
-  const Significant digits = significant(number);
-  // Fifteen digits always come back (DBL_DIG), within the range.
-  if (digits.digits.empty() || (digits.digits.size() <= DBL_DIG && digits.power > -300 && digits.power < 300)) {
-    out += number;
+  // The common case without a copy: fifteen significant digits or fewer
+  // always come back (DBL_DIG), within the range.
+  std::size_t first = std::string_view::npos, last = 0;  // nonzero digits
+  long whole = 0;  // digits before the separator
+  bool fraction = false;
+  std::size_t i = text.starts_with('-') ? 1 : 0;
+  std::size_t digits = 0;
+  for (; i < text.size() && text[i] != 'E'; ++i) {
+    if (text[i] < '0' || text[i] > '9') {
+      fraction = true;
+      i += decimal.size() - 1;
+      continue;
+    }
+    if (!fraction) ++whole;
+    if (text[i] != '0') {
+      if (first == std::string_view::npos) first = digits;
+      last = digits;
+    }
+    ++digits;
+  }
+  long exponent = 0;
+  if (i < text.size()) {
+    const bool negative = i + 1 < text.size() && text[i + 1] == '-';
+    for (std::size_t j = i + (negative ? 2 : 1); j < text.size(); ++j) {
+      exponent = std::min(exponent * 10 + (text[j] - '0'), 100000L);
+    }
+    if (negative) exponent = -exponent;
+  }
+  const long power = whole - 1 - static_cast<long>(first) + exponent;
+  // An integer below 10^15 is held exactly; a larger one is checked.
+  const bool integer = !fraction && i == text.size();
+  if (first == std::string_view::npos ||
+      (last - first < DBL_DIG && power > -300 && (integer ? power < DBL_DIG : power < 300))) {
+    json::append_number(out, text, decimal);
     return;
   }
+  std::string number;
+  json::append_number(number, text, decimal);
   // strtod, not from_chars: the WebAssembly build's library has no
   // from_chars for double. The program keeps the C locale, so "." is read.
   errno = 0;
@@ -95,18 +125,19 @@ void append_json_figure(std::string& out, std::string_view text, std::string_vie
   const double value = std::strtod(number.c_str(), &end);
   const double size = std::fabs(value);
   bool kept = errno != ERANGE && end == number.c_str() + number.size() && size >= DBL_MIN && size <= DBL_MAX;
+  const Significant wanted = significant(number);
   if (kept) {
     char shortest[32];
     for (int precision = 1; precision <= 17; ++precision) {
       std::snprintf(shortest, sizeof shortest, "%.*E", precision - 1, value);
       if (std::strtod(shortest, nullptr) == value) break;
     }
-    kept = significant(shortest) == digits;
+    kept = significant(shortest) == wanted;
   }
   if (kept && number.find_first_of(".E") == std::string::npos) {
     std::string exact(400, '\0');
     exact.resize(static_cast<std::size_t>(std::snprintf(exact.data(), exact.size(), "%.0f", value)));
-    kept = significant(exact) == digits;
+    kept = significant(exact) == wanted;
   }
   if (kept) {
     out += number;
