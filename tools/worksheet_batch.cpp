@@ -70,8 +70,10 @@ constexpr std::string_view kExit =
     "header that names a cell twice, names a computed cell, comes close to a\n"
     "cell's name, names no cell at all, or names a label column \"reports\"; a\n"
     "--label that names no column; a bad row (a field count other than the\n"
-    "header's, malformed CSV, a field past --max-field, bytes that are not text);\n"
-    "input that cannot be read; output that cannot be written (with the cause).\n"
+    "header's, malformed CSV, a field past --max-field, a row past --max-row or\n"
+    "--max-fields, bytes that are not text);\n"
+    "input that cannot be read; output that cannot be written (with the cause);\n"
+    "an -o FILE that may not be written or is the input.\n"
     "Nothing after the error is evaluated, and every row written before it is\n"
     "complete; with -o FILE, FILE is left as it was.\n";
 
@@ -226,8 +228,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 256));
   std::string on_bad_row = "stop";
   app.add_option("--on-bad-row", on_bad_row,
-                 "stop (the default): a bad row (a field count other than the header's, malformed CSV, bytes "
-                 "that are not text) stops the run; skip: each is reported on standard error with its line and "
+                 "stop (the default): a bad row (a field count other than the header's, malformed CSV, a field "
+                 "or row past its bound, bytes that are not text) stops the run; skip: each is reported on standard error with its line and "
                  "gone past, and the run ends with status 1 and their count")
       ->type_name("ACTION")
       ->check(CLI::IsMember({"stop", "skip"}));
