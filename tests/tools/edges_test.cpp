@@ -135,6 +135,20 @@ TEST(ToolsEdges, OutputFileWriteProtected) {
   });
 }
 
+// --jobs N runs N threads in all: the one that reads the input works
+// too, so that N jobs keep at most N cores busy. Counted while the program
+// waits for the rows of a FIFO, after its header. Under an emulator the
+// process has threads of the emulator's own.
+TEST(ToolsEdges, JobsCountEveryThread) {
+  if (std::string(WORKSHEET_BATCH).find(' ') != std::string::npos) GTEST_SKIP() << "run under an emulator";
+  run_cases("jobs", {
+      {"--jobs 1, 2 and 5: that many threads",
+       "mkfifo p; for j in 1 2 5; do $B --quiet --jobs $j p >/dev/null & exec 3>p; printf 'Edit3\\n1\\n' >&3; "
+       "sleep 0.5; ls /proc/$!/task | wc -l; exec 3>&-; wait; done",
+       "1\n2\n5\n", ""},
+  });
+}
+
 TEST(ToolsEdges, JsonLinesKeepEveryValue) {
   run_cases("jsonl", {
       {"a label with a cell's key",
