@@ -229,8 +229,8 @@ int main(int argc, char** argv) {
   std::string on_bad_row = "stop";
   app.add_option("--on-bad-row", on_bad_row,
                  "stop (the default): a bad row (a field count other than the header's, malformed CSV, a field "
-                 "or row past its bound, bytes that are not text) stops the run; skip: each is reported on standard error with its line and "
-                 "gone past, and the run ends with status 1 and their count")
+                 "or row past its bound, bytes that are not text) stops the run; skip: each is reported on "
+                 "standard error with its line and gone past, and the run ends with status 1 and their count")
       ->type_name("ACTION")
       ->check(CLI::IsMember({"stop", "skip"}));
   app.add_option("--max-field", options.max_field,
