@@ -137,10 +137,13 @@ TEST(ToolsEdges, OutputFileWriteProtected) {
 
 // --jobs N runs N threads in all: the one that reads the input works
 // too, so that N jobs keep at most N cores busy. Counted while the program
-// waits for the rows of a FIFO, after its header. Under an emulator the
-// process has threads of the emulator's own.
+// waits for the rows of a FIFO, after its header. Under an emulator, or
+// ThreadSanitizer, the process has threads of their own too.
 TEST(ToolsEdges, JobsCountEveryThread) {
   if (std::string(WORKSHEET_BATCH).find(' ') != std::string::npos) GTEST_SKIP() << "run under an emulator";
+#ifdef __SANITIZE_THREAD__
+  GTEST_SKIP() << "ThreadSanitizer runs a thread of its own";
+#endif
   run_cases("jobs", {
       {"--jobs 1, 2 and 5: that many threads",
        "mkfifo p; for j in 1 2 5; do $B --quiet --jobs $j p >/dev/null & exec 3>p; printf 'Edit3\\n1\\n' >&3; "
