@@ -13,6 +13,8 @@
 //   - csv::Reader gives exactly the records of the plain reading, with the
 //     lines they start on, or fails where it fails, on the same line and
 //     column: never a record lost, added or changed;
+//   - with bounds on a record's bytes and fields, it gives the records
+//     within them and fails at the first record past one, on its lines;
 //   - what csv::Writer writes of those records reads back the same;
 //   - every field that is UTF-8, written as a JSON string, decodes back to
 //     itself; one that has the form of a written number becomes a JSON
@@ -39,6 +41,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/json.h"
 #include "fuzz/harness.h"
 #include "tools/batch.h"
 #include "tools/decode.h"
@@ -222,11 +225,12 @@ class Trickle : public std::streambuf {
   std::size_t next_ = 0;
 };
 
-Reading reader_reading(std::string_view text, char delimiter, std::size_t piece) {
+Reading reader_reading(std::string_view text, char delimiter, std::size_t piece,
+                       std::size_t max_row = std::size_t(-1), std::size_t max_fields = std::size_t(-1)) {
   Reading result;
   Trickle trickle(text, piece == 0 ? text.size() + 1 : piece);
   std::istream in(&trickle);
-  csv::Reader reader(in, delimiter);
+  csv::Reader reader(in, delimiter, std::size_t(-1), max_row, max_fields);
   std::vector<std::string> fields;
   try {
     while (reader.read(fields)) {
@@ -239,6 +243,36 @@ Reading reader_reading(std::string_view text, char delimiter, std::size_t piece)
     result.error_column = error.column();
   }
   return result;
+}
+
+// With bounds on a record's bytes and fields (chosen from the input), the
+// reader gives the records of `expected` within them and stops at the
+// first one past a bound, on a line of that record.
+void check_bounds(std::string_view text, char delimiter, std::size_t piece, const Reading& expected) {
+  // The bytes of a partial byte-order mark join the first field unchecked.
+  if (expected.failed || text.starts_with('\xEF')) return;
+  const std::size_t max_row = 1 + text.size() % 29;
+  const std::size_t max_fields = 1 + text.size() % 7;
+  const Reading got = reader_reading(text, delimiter, piece, max_row, max_fields);
+  std::size_t within = 0;
+  for (; within < expected.records.size(); ++within) {
+    const std::vector<std::string>& fields = expected.records[within];
+    std::size_t bytes = 0;
+    for (const std::string& field : fields) bytes += field.size();
+    if (bytes > max_row || fields.size() > max_fields) break;
+  }
+  const Records first(expected.records.begin(), expected.records.begin() + static_cast<long>(within));
+  bool right = got.records == first && got.failed == (within < expected.records.size());
+  if (right && got.failed) {
+    const long next = within + 1 < expected.records.size() ? expected.lines[within + 1] : got.error_line + 1;
+    right = got.error_line >= expected.lines[within] && got.error_line < next;
+  }
+  if (!right) {
+    harness::broken("bounds of " + std::to_string(max_row) + " bytes and " + std::to_string(max_fields) +
+                    " fields: " + std::to_string(got.records.size()) + " records read, " + std::to_string(within) +
+                    " within them, error " + std::to_string(got.failed) + " on line " +
+                    std::to_string(got.error_line) + " for " + harness::shown(text));
+  }
 }
 
 // All that a Utf8Input decoding `bytes` (handed out in pieces) gives.
@@ -385,6 +419,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     harness::broken("records differ (" + std::to_string(got.records.size()) + " read, " +
                     std::to_string(expected.records.size()) + " expected) for " + harness::shown(text));
   }
+  check_bounds(text, delimiter, piece, expected);
   check_encodings(text.substr(0, 4096), piece);
   if (!expected.records.empty()) check_header_matching(expected.records.front(), delimiter);
   if (expected.failed) return 0;
@@ -401,7 +436,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& field : fields) {
       if (json::is_utf8(field)) {
         std::string json;
-        json::append_string(json, field);
+        analysis::append_json_string(json, field);
         if (json_string_read(json) != field) harness::broken("JSON string does not read back: " + harness::shown(json));
       }
       for (const std::string_view separator : {".", ",", "\xD9\xAB"}) {

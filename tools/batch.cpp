@@ -32,6 +32,31 @@ struct Chunk {
 };
 
 constexpr std::size_t kChunkRows = 64;
+// A chunk ends early once its rows hold this much, so that the chunks in
+// flight stay small however long the rows are.
+constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+// What a row's strings and a chunk's output may keep allocated for reuse;
+// a longer row's are given back once it is done.
+constexpr std::size_t kKeptBytes = std::size_t{64} << 10;
+constexpr std::size_t kKeptFields = 1024;
+
+// The bytes `row` holds, counting each field's string.
+std::size_t row_bytes(const std::vector<std::string>& row) {
+  std::size_t bytes = row.capacity() * sizeof(std::string);
+  for (const std::string& field : row) bytes += field.capacity();
+  return bytes;
+}
+
+// Gives back what a long row or a long output keeps allocated.
+void trim(std::vector<std::string>& row) {
+  if (row.capacity() > kKeptFields) {
+    std::vector<std::string>().swap(row);
+    return;
+  }
+  for (std::string& field : row) {
+    if (field.capacity() > kKeptBytes) std::string().swap(field);
+  }
+}
 
 void evaluate_chunk(Chunk& chunk, Evaluator& evaluator, const Layout& layout, const Columns& columns, bool skip,
                     bool analyse) {
@@ -81,13 +106,21 @@ void print(std::ostream& err, const csv::Error& error) {
   err << ": " << tools::shown(message.substr(at)) << '\n';
 }
 
+// The second line of a field count's message where --decimal is the
+// delimiter.
+std::string same_separators(const std::string& decimal) {
+  return "--decimal and the delimiter are both '" + decimal +
+         "': a number's decimal separator splits its field unless the field is quoted; if the file's delimiter "
+         "is another, say so (--delimiter ';')";
+}
+
 }  // namespace
 
 int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& options, Outcome* outcome) {
   Outcome own_outcome;
   Outcome& result = outcome != nullptr ? *outcome : own_outcome;
   result = {};
-  csv::Reader reader(in, options.delimiter, options.max_field);
+  csv::Reader reader(in, options.delimiter, options.max_field, options.max_row, options.max_fields);
   std::streambuf& sink = *out.rdbuf();
   std::vector<std::string> fields;
   const bool skip = options.on_bad_row == BadRow::skip;
@@ -118,7 +151,7 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
     const std::size_t width = fields.size();
 
     const Layout layout(fields, header_line, columns, options);
-    if (!columns.labels.empty()) {
+    if (!columns.labels.empty() && options.list_labels) {
       err << "worksheet-batch: label columns (they name no cell, copied unchanged):";
       for (const std::size_t column : columns.labels) {
         err << (column == columns.labels.front() ? " " : ", ") << column + 1 << " '" << tools::shown(fields[column])
@@ -145,6 +178,7 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
       map.pop(all, [&](Chunk& chunk) {
         const long last_line = chunk.count > 0 ? chunk.lines[chunk.count - 1] : 0;
         write(chunk.out, last_line);
+        if (chunk.out.capacity() > kChunkBytes) std::string().swap(chunk.out);
         if (chunk.error) {
           sink.pubsync();
           throw *chunk.error;
@@ -163,12 +197,14 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
       chunk->error.reset();
       chunk->skipped.clear();
       bool more = true;
+      std::size_t bytes = 0;  // held by the chunk's rows
       try {
         // A chunk ends early when no further input is waiting, so that a
         // table fed line by line through a pipe is answered line by line.
         while (chunk->count < chunk_rows) {
           if (chunk->rows.size() <= chunk->count) chunk->rows.emplace_back();
           std::vector<std::string>& row = chunk->rows[chunk->count];
+          trim(row);
           std::optional<csv::Error> bad;
           try {
             if (!reader.read(row)) {
@@ -177,6 +213,11 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
             }
             bad = bad_row(row, width, reader.record_line(), options.encoding,
                           "; for a file in another encoding say --encoding, as --encoding cp1252");
+            // A decimal separator that is the delimiter splits every
+            // number that is not quoted: the count is off for that cause.
+            if (bad && bad->column() == 0 && options.decimal == std::string(1, options.delimiter)) {
+              bad.emplace(bad->line(), 0, bad->message() + "\n" + same_separators(options.decimal));
+            }
           } catch (const csv::Error& error) {
             if (!skip) throw;
             bad = error;
@@ -188,8 +229,9 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
           } else {
             if (chunk->lines.size() <= chunk->count) chunk->lines.emplace_back();
             chunk->lines[chunk->count++] = reader.record_line();
+            bytes += row_bytes(row);
           }
-          if (in.rdbuf()->in_avail() <= 0) break;
+          if (in.rdbuf()->in_avail() <= 0 || bytes >= kChunkBytes) break;
         }
       } catch (const csv::Error& error) {
         input_error = error;

@@ -57,6 +57,9 @@ struct Options {
   BadRow on_bad_row = BadRow::stop;
   std::string encoding;       // the input's, as errors name it; empty: UTF-8 (the input is UTF-8 by now)
   std::size_t max_field = std::size_t{1} << 20;  // bytes a field may hold
+  std::size_t max_row = std::size_t{16} << 20;   // bytes the fields of a row (the header's too) may hold
+  std::size_t max_fields = 16384;                // fields a row (the header too) may have
+  bool list_labels = true;    // the line on `err` that lists the label columns
   bool analysis = false;      // the hold-and-sell analysis of each property too (tools/layout.h)
   // Called after rows are written, with the number written so far.
   std::function<void(long rows)> progress;
@@ -70,8 +73,9 @@ struct Outcome {
 };
 
 // Reads properties from `in` and writes their figures to `out`. The label
-// columns are listed on `err` in one line when there are any, so that a
-// column meant for a cell that names none is seen. A bad row is reported
+// columns are listed on `err` in one line when there are any (unless
+// `list_labels` is off), so that a column meant for a cell that names none
+// is seen. A bad row is reported
 // on `err` and stops the run, or with BadRow::skip is gone past. Returns
 // 0; 1 when bad rows were skipped (after a line with their count); or 2
 // after an error (its line on `err`). When `out` writes through an

@@ -2,11 +2,14 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -97,18 +100,27 @@ class WrappingFormatter : public CLI::Formatter {
 };
 
 // Parses argv into `app`. --help and --version print to standard output and
-// end the program with 0; a wrong option ends it with what `usage_error`
-// returns for CLI11's message. Nothing when the program goes on.
+// end the program with 0, or with 2 and a line on standard error (that
+// starts with `program`) where the text cannot be written; a wrong option
+// ends it with what `usage_error` returns for CLI11's message. Nothing when
+// the program goes on.
 template <typename UsageError>
-std::optional<int> parse_command_line(CLI::App& app, int argc, char** argv, UsageError usage_error) {
+std::optional<int> parse_command_line(CLI::App& app, int argc, char** argv, std::string_view program,
+                                      UsageError usage_error) {
+  const auto printed = [program](const std::string& text) {
+    errno = 0;
+    std::cout << text << std::flush;
+    if (std::cout) return 0;
+    std::cerr << program << ": cannot write the output" << (errno != 0 ? ": " : "")
+              << (errno != 0 ? std::strerror(errno) : "") << '\n';
+    return 2;
+  };
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    return 0;
+    return printed(app.help());
   } catch (const CLI::CallForVersion&) {
-    std::cout << app.version() << '\n';
-    return 0;
+    return printed(app.version() + '\n');
   } catch (const CLI::ParseError& error) {
     return usage_error(error.what());
   }

@@ -2,24 +2,30 @@
 
 namespace csv {
 
-Reader::Reader(std::istream& in, char delimiter, std::size_t max_field)
-    : source_(in.rdbuf()), delimiter_(delimiter), max_field_(max_field) {
+Reader::Reader(std::istream& in, char delimiter, std::size_t max_field, std::size_t max_row, std::size_t max_fields)
+    : source_(in.rdbuf()), delimiter_(delimiter), max_field_(max_field), max_row_(max_row), max_fields_(max_fields) {
   // A stream without a buffer reads as empty.
   if (source_ == nullptr) next_ = end_ = "";
 }
 
-Reader::Reader(std::string_view bytes, char delimiter, std::size_t max_field)
-    : next_(bytes.data()), end_(bytes.data() + bytes.size()), delimiter_(delimiter), max_field_(max_field) {}
+Reader::Reader(std::string_view bytes, char delimiter, std::size_t max_field, std::size_t max_row,
+               std::size_t max_fields)
+    : next_(bytes.data()),
+      end_(bytes.data() + bytes.size()),
+      delimiter_(delimiter),
+      max_field_(max_field),
+      max_row_(max_row),
+      max_fields_(max_fields) {}
 
-void Reader::append(std::string& field, char c, long column, long opened) {
-  if (field.size() >= max_field_) [[unlikely]] {
-    const std::string limit = std::to_string(max_field_) + " bytes (--max-field)";
-    if (opened == 0) throw Error(line_, column, "a field longer than " + limit);
-    throw Error(line_, column,
-                "a quoted field longer than " + limit + ": is its quote, opened on line " + std::to_string(opened) +
-                    ", left open?");
-  }
-  field.push_back(c);
+void Reader::too_long(const std::string& field, long column, long opened) const {
+  const bool field_long = field.size() >= max_field_;
+  const std::string limit = field_long ? std::to_string(max_field_) + " bytes (--max-field)"
+                                       : std::to_string(max_row_) + " bytes (--max-row)";
+  const std::string what = field_long ? (opened == 0 ? "a field" : "a quoted field") : "a row";
+  if (opened == 0) throw Error(line_, column, what + " longer than " + limit);
+  throw Error(line_, column,
+              what + " longer than " + limit + ": is its quote, opened on line " + std::to_string(opened) +
+                  ", left open?");
 }
 
 int Reader::peek() {
@@ -56,8 +62,13 @@ bool Reader::read(std::vector<std::string>& fields) {
 
 bool Reader::read_record(std::vector<std::string>& fields, std::size_t& count) {
   record_line_ = line_;
+  row_bytes_ = 0;
   count = 0;
   for (;;) {
+    if (count >= max_fields_) [[unlikely]] {
+      throw Error(line_, static_cast<long>(count + 1),
+                  "a row of more than " + std::to_string(max_fields_) + " fields (--max-fields)");
+    }
     if (fields.size() <= count) fields.emplace_back();
     std::string& field = fields[count];
     field.clear();

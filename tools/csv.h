@@ -15,7 +15,9 @@
 //   - an empty line (nothing between two line ends) is no record;
 //   - a quoted field still open at the end of the input is malformed.
 // Fields are bytes: nothing is trimmed, decoded or checked as UTF-8.
-// Memory holds one record, whatever the input's length; bytes are taken
+// Memory holds one record, whatever the input's length, and the limits
+// below bound the record itself (its fields' bytes, its own and theirs
+// together, and how many fields it has); bytes are taken
 // from the stream's buffer as they arrive, so a record is delivered as soon
 // as its line end has been read.
 //
@@ -56,12 +58,16 @@ class Error : public std::runtime_error {
 
 class Reader {
  public:
-  // A field longer than `max_field` bytes is an Error, so that memory
-  // stays bounded whatever the input (a quote left open, a binary file).
-  Reader(std::istream& in, char delimiter = ',', std::size_t max_field = std::size_t(-1));
+  // A field longer than `max_field` bytes, a record whose fields hold more
+  // than `max_row` bytes together, or one of more than `max_fields` fields
+  // is an Error, so that memory stays bounded whatever the input (a quote
+  // left open, a binary file, a line of nothing but delimiters).
+  Reader(std::istream& in, char delimiter = ',', std::size_t max_field = std::size_t(-1),
+         std::size_t max_row = std::size_t(-1), std::size_t max_fields = std::size_t(-1));
   // Reads `bytes`, which must outlive the reader, with no stream (whose
   // locale a WebAssembly module would have to carry).
-  Reader(std::string_view bytes, char delimiter = ',', std::size_t max_field = std::size_t(-1));
+  Reader(std::string_view bytes, char delimiter = ',', std::size_t max_field = std::size_t(-1),
+         std::size_t max_row = std::size_t(-1), std::size_t max_fields = std::size_t(-1));
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
@@ -87,8 +93,13 @@ class Reader {
       ++next_;
     }
   }
-  // Appends a byte to a field, or throws past the limit.
-  void append(std::string& field, char c, long column, long opened);
+  // Appends a byte to a field, or throws past a limit.
+  void append(std::string& field, char c, long column, long opened) {
+    if (field.size() >= max_field_ || row_bytes_ >= max_row_) [[unlikely]] too_long(field, column, opened);
+    ++row_bytes_;
+    field.push_back(c);
+  }
+  [[noreturn]] void too_long(const std::string& field, long column, long opened) const;
   // Reads one record; false when it was an empty line.
   bool read_record(std::vector<std::string>& fields, std::size_t& count);
 
@@ -97,6 +108,9 @@ class Reader {
   const char* end_ = nullptr;
   char delimiter_;
   std::size_t max_field_;
+  std::size_t max_row_;
+  std::size_t max_fields_;
+  std::size_t row_bytes_ = 0;  // of the record being read
   bool started_ = false;
   std::string lead_;  // bytes at the start that began like a byte-order mark
   long line_ = 1;

@@ -4,10 +4,22 @@
 #include <cstring>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fdio {
+
+int open_input(const std::string& path) {
+  const int fd = path == "-" ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status {};
+  if (fd >= 0 && fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (fd != 0) close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
 
 Input::Input(int fd, std::size_t buffer) : fd_(fd), buffer_(buffer) {
   struct stat status {};

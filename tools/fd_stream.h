@@ -5,10 +5,16 @@
 
 #include <cstddef>
 #include <streambuf>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace fdio {
+
+// Opens the input file `path` for reading, as both programs take their
+// input: "-" is standard input (0); a folder fails with EISDIR, whether
+// named or on standard input. Returns the descriptor, or -1 with errno.
+int open_input(const std::string& path);
 
 // Reads a descriptor. A failed read throws std::system_error with its errno
 // (an interrupted read is retried), which error() keeps: an istream that

@@ -1,10 +1,10 @@
 // JSON texts for worksheet-batch's JSON Lines output (RFC 8259).
 //
-// Strings: the text's bytes must be well-formed UTF-8 (no overlong forms,
-// no surrogates, nothing above U+10FFFF); '"', '\' and the control
-// characters U+0000 to U+001F are escaped, everything else is written as
-// it is. Numbers: a cell's text that the worksheet could have written as a
-// number (see written_number) becomes a JSON number with the same digits.
+// Strings are written by analysis::append_json_string (analysis/json.h),
+// the one JSON string writer of the programs and the page; their bytes
+// must be well-formed UTF-8 (is_utf8). Numbers: a cell's text that the
+// worksheet could have written as a number (see written_number) becomes a
+// JSON number with the same digits.
 #pragma once
 
 #include <string>
@@ -12,11 +12,9 @@
 
 namespace json {
 
-// Whether the bytes are well-formed UTF-8.
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing above U+10FFFF), by tools::utf8_length.
 bool is_utf8(std::string_view text);
-
-// Appends `text` as a JSON string. `text` must be UTF-8 (is_utf8).
-void append_string(std::string& out, std::string_view text);
 
 // Whether `text` has the form in which the worksheet writes a number, with
 // the decimal separator `separator`: an optional '-', digits without a

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "analysis/json.h"
@@ -31,31 +32,73 @@ std::string reports_field(std::span<const std::string> reports) {
 
 namespace {
 
-// Appends a written number (json::written_number) as JSON: a number where
-// a binary64 holds its magnitude, which is what JSON readers parse numbers
-// into; outside that range (beyond about 1.8E308, or nonzero below about
-// 2.2E-308) a string, which they keep whole.
-void append_json_figure(std::string& out, std::string_view text, std::string_view decimal) {
-  // The power of ten of the first significant digit, from the digits and
-  // the exponent; only near the ends of the range is the value parsed.
-  long first = 0;       // of the first significant digit, counting from the separator
-  bool nonzero = false;
-  long position = 0;    // of the digit at hand
-  std::size_t i = text.starts_with('-') ? 1 : 0;
+// The significant digits of a number's text (`number`: digits, '.' as its
+// separator, 'E' before an exponent), without leading or trailing zeros,
+// and the power of ten of the first; no digits for zero.
+struct Significant {
+  std::string digits;
+  long power = 0;
+  bool operator==(const Significant&) const = default;
+};
+
+Significant significant(std::string_view number) {
+  Significant out;
+  long whole = 0;  // digits before the separator
   bool fraction = false;
+  long index = 0;  // of the digit at hand, among all digits
+  std::size_t i = number.starts_with('-') ? 1 : 0;
+  for (; i < number.size() && number[i] != 'E' && number[i] != 'e'; ++i) {
+    const char c = number[i];
+    if (c == '.') {
+      fraction = true;
+      continue;
+    }
+    if (!fraction) ++whole;
+    if (c != '0' && out.digits.empty()) out.power = -index;  // completed below
+    if (c != '0' || !out.digits.empty()) out.digits.push_back(c);
+    ++index;
+  }
+  while (!out.digits.empty() && out.digits.back() == '0') out.digits.pop_back();
+  if (out.digits.empty()) return {};
+  long exponent = 0;
+  if (i < number.size()) {
+    ++i;
+    const bool negative = i < number.size() && number[i] == '-';
+    if (negative || (i < number.size() && number[i] == '+')) ++i;
+    for (; i < number.size(); ++i) exponent = std::min(exponent * 10 + (number[i] - '0'), 100000L);
+    if (negative) exponent = -exponent;
+  }
+  out.power += whole - 1 + exponent;
+  return out;
+}
+
+// Appends a written number (json::written_number) as JSON: a number where
+// a binary64, which is what JSON readers parse numbers into, gives back
+// the same number (its shortest digits are the text's, and an integer
+// without an exponent it holds exactly); a string otherwise, which they
+// keep whole: digits beyond a binary64's precision (9999999999999999,
+// which would read as 1e16), and figures beyond its range (about 1.8E308)
+// or below its normal numbers (about 2.2E-308).
+void append_json_figure(std::string& out, std::string_view text, std::string_view decimal) {
+  // The common case without a copy: fifteen significant digits or fewer
+  // always come back (DBL_DIG), within the range.
+  std::size_t first = std::string_view::npos, last = 0;  // nonzero digits
+  long whole = 0;  // digits before the separator
+  bool fraction = false;
+  std::size_t i = text.starts_with('-') ? 1 : 0;
+  std::size_t digits = 0;
   for (; i < text.size() && text[i] != 'E'; ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') {
+    if (text[i] < '0' || text[i] > '9') {
       fraction = true;
       i += decimal.size() - 1;
       continue;
     }
-    if (!fraction) ++position;
-    else --position;
-    if (c != '0' && !nonzero) {
-      nonzero = true;
-      first = fraction ? position : position - 1;
+    if (!fraction) ++whole;
+    if (text[i] != '0') {
+      if (first == std::string_view::npos) first = digits;
+      last = digits;
     }
+    ++digits;
   }
   long exponent = 0;
   if (i < text.size()) {
@@ -65,8 +108,11 @@ void append_json_figure(std::string& out, std::string_view text, std::string_vie
     }
     if (negative) exponent = -exponent;
   }
-  const long magnitude = first + exponent;
-  if (!nonzero || (magnitude > -300 && magnitude < 300)) {
+  const long power = whole - 1 - static_cast<long>(first) + exponent;
+  // An integer below 10^15 is held exactly; a larger one is checked.
+  const bool integer = !fraction && i == text.size();
+  if (first == std::string_view::npos ||
+      (last - first < DBL_DIG && power > -300 && (integer ? power < DBL_DIG : power < 300))) {
     json::append_number(out, text, decimal);
     return;
   }
@@ -78,10 +124,25 @@ void append_json_figure(std::string& out, std::string_view text, std::string_vie
   char* end = nullptr;
   const double value = std::strtod(number.c_str(), &end);
   const double size = std::fabs(value);
-  if (errno != ERANGE && end == number.c_str() + number.size() && size >= DBL_MIN && size <= DBL_MAX) {
+  bool kept = errno != ERANGE && end == number.c_str() + number.size() && size >= DBL_MIN && size <= DBL_MAX;
+  const Significant wanted = significant(number);
+  if (kept) {
+    char shortest[32];
+    for (int precision = 1; precision <= 17; ++precision) {
+      std::snprintf(shortest, sizeof shortest, "%.*E", precision - 1, value);
+      if (std::strtod(shortest, nullptr) == value) break;
+    }
+    kept = significant(shortest) == wanted;
+  }
+  if (kept && number.find_first_of(".E") == std::string::npos) {
+    std::string exact(400, '\0');
+    exact.resize(static_cast<std::size_t>(std::snprintf(exact.data(), exact.size(), "%.0f", value)));
+    kept = significant(exact) == wanted;
+  }
+  if (kept) {
     out += number;
   } else {
-    json::append_string(out, text);
+    analysis::append_json_string(out, text);
   }
 }
 
@@ -99,7 +160,7 @@ Layout::Layout(const std::vector<std::string>& header, long line, const Columns&
   names_.emplace_back(kReportsColumn);
   for (const std::string& name : names_) {
     std::string key;
-    if (json::is_utf8(name)) json::append_string(key, name);
+    if (json::is_utf8(name)) analysis::append_json_string(key, name);
     keys_.push_back(std::move(key));  // empty: not UTF-8
   }
   if (options.format != Format::jsonl) return;
@@ -190,7 +251,7 @@ std::optional<std::string> Layout::row(std::string& out, const std::vector<std::
     if (text.empty()) {
       out += "null";
     } else {
-      json::append_string(out, text);
+      analysis::append_json_string(out, text);
     }
   };
   for (const std::size_t column : columns_.labels) {
@@ -213,7 +274,7 @@ std::optional<std::string> Layout::row(std::string& out, const std::vector<std::
   for (const std::string& report : evaluator.reports()) {
     if (!json::is_utf8(report)) return fail(key - 1);
     if (out.back() != '[') out.push_back(',');
-    json::append_string(out, report);
+    analysis::append_json_string(out, report);
   }
   out.push_back(']');
   if (analysis) {

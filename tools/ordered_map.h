@@ -2,10 +2,13 @@
 // handed back in the order they were pushed, each as soon as it and every
 // item before it are done.
 //
-// Each thread that works gets a worker of its own from `make_worker`,
-// called on that thread (a worker may hold state that must not be shared,
-// a worksheet). With one thread, or where no thread can be made, the items
-// are worked on by the caller's thread as they are pushed, with one worker.
+// `threads` threads work in all, the caller's among them: threads - 1 of
+// their own, and the caller's whenever it would otherwise wait for an item
+// (in pop), so that N threads never keep more than N cores busy. Each
+// gets a worker of its own from `make_worker`, called on that thread (a
+// worker may hold state that must not be shared, a worksheet). With one
+// thread, or where no thread can be made, the items are worked on by the
+// caller's thread as they are pushed.
 // Items are kept for reuse once handed back (spare()), so that their
 // buffers are allocated once.
 #pragma once
@@ -31,14 +34,14 @@ class OrderedMap {
     if (threads > 1) {
       // Where only some threads can be made, those carry on.
       try {
-        for (unsigned i = 0; i < threads; ++i) {
+        for (unsigned i = 1; i < threads; ++i) {
           threads_.emplace_back([this, make_worker] { work(make_worker()); });
         }
       } catch (const std::system_error&) {
       }
     }
-    if (threads_.empty()) own_ = make_worker();
-    window_ = threads_.empty() ? 1 : 4 * threads_.size();
+    own_ = make_worker();
+    window_ = threads_.empty() ? 1 : 4 * (threads_.size() + 1);
   }
 
   ~OrderedMap() { stop(); }
@@ -75,7 +78,8 @@ class OrderedMap {
 
   // Hands the finished items at the front to `take`, in order. With `all`
   // it waits for every item pushed; otherwise it waits only while more
-  // than a few items a thread are in flight. An item that `take` throws
+  // than a few items a thread are in flight. While it waits, the caller's
+  // thread works on the items not yet begun. An item that `take` throws
   // from stays in flight.
   template <typename Take>
   void pop(bool all, Take&& take) {
@@ -84,7 +88,18 @@ class OrderedMap {
       if (threaded()) {
         std::unique_lock<std::mutex> lock(mutex_);
         if (!*front.done && !all && flight_.size() < window_) return;
-        done_.wait(lock, [&] { return *front.done; });
+        while (!*front.done) {
+          if (todo_.empty()) {
+            done_.wait(lock, [&] { return *front.done || !todo_.empty(); });
+            continue;
+          }
+          Task task = std::move(todo_.front());
+          todo_.pop_front();
+          lock.unlock();
+          own_(*task.item);
+          lock.lock();
+          *task.done = true;
+        }
       }
       take(*front.item);
       spare_.push_back(std::move(front.item));
@@ -133,7 +148,7 @@ class OrderedMap {
   std::deque<Task> todo_;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
-  Worker own_;                  // without threads
+  Worker own_;                  // the caller's
   std::size_t window_ = 1;      // items in flight at most, unless waited for
   std::deque<Slot> flight_;     // in the order pushed
   std::vector<std::unique_ptr<Item>> spare_;

@@ -35,10 +35,23 @@ std::string link_target(std::string path) {
   }
 }
 
-int open_in_place(const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) fail(errno);
-  return fd;
+// A temporary file without a name in `folder`, open for reading and
+// writing, or -1 with errno.
+int unnamed_file(const std::string& folder) {
+#ifdef O_TMPFILE
+  const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+#endif
+  std::string name = folder + "/.partial-XXXXXX";
+  const int made = mkostemp(name.data(), O_CLOEXEC);
+  if (made >= 0) unlink(name.c_str());
+  return made;
+}
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -57,14 +70,20 @@ Target::Target(const std::string& path) {
     return;
   }
   path_ = link_target(path);
+  // As a redirection checks it: a file that may not be written is refused.
+  if (exists && faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
+  // Another name of the file would keep the old text after a rename.
+  if (exists && status.st_nlink > 1) {
+    copy_at_commit(true);
+    return;
+  }
   std::string temporary = path_ + ".partial-XXXXXX";
   fd_ = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd_ < 0) {
     // A folder in which no file may be made, holding a file that may be
     // written.
     if (!exists) fail(errno);
-    fd_ = open_in_place(path_);
-    own_fd_ = true;
+    copy_at_commit(false);
     return;
   }
   own_fd_ = true;
@@ -81,10 +100,27 @@ Target::Target(const std::string& path) {
     unlink(temporary_.c_str());
     temporary_.clear();
     close(fd_);
-    fd_ = open_in_place(path_);
+    own_fd_ = false;
+    fd_ = 1;
+    copy_at_commit(true);
     return;
   }
   if (fchmod(fd_, status.st_mode & 07777) != 0) fail_removing(errno);
+}
+
+void Target::copy_at_commit(bool beside) {
+  target_fd_ = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (target_fd_ < 0) fail(errno);
+  const char* tmpdir = std::getenv("TMPDIR");
+  fd_ = unnamed_file(beside ? folder_of(path_) : tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp");
+  if (fd_ < 0) {
+    const int error = errno;
+    close(target_fd_);
+    target_fd_ = -1;
+    fd_ = 1;
+    fail(error);
+  }
+  own_fd_ = true;
 }
 
 void Target::fail_removing(int error) {
@@ -96,11 +132,32 @@ void Target::fail_removing(int error) {
 Target::~Target() {
   if (!temporary_.empty()) unlink(temporary_.c_str());
   if (own_fd_) close(fd_);
+  if (target_fd_ >= 0) close(target_fd_);
 }
 
 int Target::commit() {
   if (!own_fd_) return 0;
-  if (!temporary_.empty()) {
+  if (target_fd_ >= 0) {
+    // Copied into FILE, which keeps its inode, links, owner and mode.
+    if (lseek(fd_, 0, SEEK_SET) != 0 || ftruncate(target_fd_, 0) != 0) return errno;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+      const ssize_t n = read(fd_, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno;
+      if (n == 0) break;
+      for (ssize_t done = 0; done < n;) {
+        const ssize_t w = write(target_fd_, buffer.data() + done, static_cast<std::size_t>(n - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) return errno;
+        done += w;
+      }
+    }
+    if (fsync(target_fd_) != 0) return errno;
+    const int target = target_fd_;
+    target_fd_ = -1;
+    if (close(target) != 0) return errno;
+  } else if (!temporary_.empty()) {
     if (fsync(fd_) != 0) return errno;
     if (rename(temporary_.c_str(), path_.c_str()) != 0) return errno;
     temporary_.clear();

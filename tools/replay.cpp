@@ -2,17 +2,21 @@
 
 #include <charconv>
 #include <istream>
+#include <limits>
 #include <ostream>
 
 #include "engine/cells.h"
 #include "engine/utf8.h"
+#include "tools/message.h"
 
 namespace replay {
 
 class Player::OutReporter : public engine::Reporter {
  public:
   explicit OutReporter(std::ostream& out) : out_(out) {}
-  void report(const std::string& text) override { out_ << "! " << text << '\n'; }
+  // As a message shows it: the typed texts it quotes may hold bytes that
+  // a terminal cannot show.
+  void report(const std::string& text) override { out_ << "! " << tools::shown(text) << '\n'; }
 
  private:
   std::ostream& out_;
@@ -64,7 +68,9 @@ std::optional<std::string> Player::run_line(std::string_view line) {
   if (line.ends_with('\r')) line.remove_suffix(1);
   if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == '#') return std::nullopt;
 
-  const std::size_t space = line.find(' ');
+  // Words are separated by one space or one tab; the text is all after it.
+  constexpr std::string_view kBlank = " \t";
+  const std::size_t space = line.find_first_of(kBlank);
   const std::string_view command = line.substr(0, space);
   std::string_view rest = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
   const bool has_rest = space != std::string_view::npos;
@@ -85,7 +91,7 @@ std::optional<std::string> Player::run_line(std::string_view line) {
   }
   if (!has_rest) return "'" + std::string(command) + "' needs a cell";
 
-  const std::size_t cell_end = rest.find(' ');
+  const std::size_t cell_end = rest.find_first_of(kBlank);
   const std::string_view cell_name = rest.substr(0, cell_end);
   const std::string_view text = cell_end == std::string_view::npos ? std::string_view{} : rest.substr(cell_end + 1);
   const std::optional<int> cell = engine::parse_cell_name(cell_name);
@@ -101,6 +107,9 @@ std::optional<std::string> Player::run_line(std::string_view line) {
   } else {
     long count = -1;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (ec == std::errc::result_out_of_range && end == text.data() + text.size() && !text.starts_with('-')) {
+      return "'back' has a count too large: at most " + std::to_string(std::numeric_limits<long>::max());
+    }
     if (cell_end == std::string_view::npos || text.empty() || ec != std::errc{} ||
         end != text.data() + text.size() || count < 0) {
       return "'back' needs a count of zero or more";

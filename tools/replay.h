@@ -4,8 +4,9 @@
 // layout's texts cleared by two passes of ClearAllCells, every cell empty,
 // the decimal separator ".", and failures reported (not thrown) from then on.
 //
-// Script format, one command a line ('#' lines and blank lines ignored; a
-// UTF-8 byte-order mark at the start is skipped):
+// Script format, one command a line, its words separated by one space or
+// one tab ('#' lines and blank lines ignored; a UTF-8 byte-order mark at
+// the start is skipped):
 //   type CELL TEXT   types TEXT at the end of CELL, one code point a keystroke
 //   set CELL TEXT    replaces CELL's whole text in one edit
 //   back CELL N      presses Backspace N times at the end of the text
@@ -13,8 +14,9 @@
 //   reset            the reset command: ClearAllCells twice
 //   decimal C        the decimal separator becomes the one character C
 //   dump             prints EditN=TEXT for N = 1..71
-// Each reported failure prints "! TEXT" (TEXT with its full stop) when it is
-// reported. Edits of read-only cells change nothing and print nothing.
+// Each reported failure prints "! TEXT" (TEXT with its full stop, and the
+// bytes a terminal cannot show escaped as tools/message.h shows them) when
+// it is reported. Edits of read-only cells change nothing and print nothing.
 // A malformed line is a script error: nothing after it runs.
 #pragma once
 

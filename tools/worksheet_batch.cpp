@@ -70,11 +70,12 @@ constexpr std::string_view kExit =
     "header that names a cell twice, names a computed cell, comes close to a\n"
     "cell's name, names no cell at all, or names a label column \"reports\"; a\n"
     "--label that names no column; a bad row (a field count other than the\n"
-    "header's, malformed CSV, a field past --max-field, bytes that are not text);\n"
-    "input that cannot be read; output that cannot be written (with the cause).\n"
+    "header's, malformed CSV, a field past --max-field, a row past --max-row or\n"
+    "--max-fields, bytes that are not text);\n"
+    "input that cannot be read; output that cannot be written (with the cause);\n"
+    "an -o FILE that may not be written or is the input.\n"
     "Nothing after the error is evaluated, and every row written before it is\n"
-    "complete; with -o FILE, FILE holds what standard output would, or is left as\n"
-    "it was when the error comes before the first row.\n";
+    "complete; with -o FILE, FILE is left as it was.\n";
 
 int usage_error(const std::string& message) {
   std::cerr << "worksheet-batch: " << message << '\n' << kUsage;
@@ -227,9 +228,9 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 256));
   std::string on_bad_row = "stop";
   app.add_option("--on-bad-row", on_bad_row,
-                 "stop (the default): a bad row (a field count other than the header's, malformed CSV, bytes "
-                 "that are not text) stops the run; skip: each is reported on standard error with its line and "
-                 "gone past, and the run ends with status 1 and their count")
+                 "stop (the default): a bad row (a field count other than the header's, malformed CSV, a field "
+                 "or row past its bound, bytes that are not text) stops the run; skip: each is reported on "
+                 "standard error with its line and gone past, and the run ends with status 1 and their count")
       ->type_name("ACTION")
       ->check(CLI::IsMember({"stop", "skip"}));
   app.add_option("--max-field", options.max_field,
@@ -237,13 +238,23 @@ int main(int argc, char** argv) {
                  "memory stays bounded")
       ->type_name("BYTES")
       ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 40));
+  app.add_option("--max-row", options.max_row,
+                 "the most bytes the fields of a row may hold together (default 16777216, 16 MiB); a longer row "
+                 "is a bad row, a longer header an error")
+      ->type_name("BYTES")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 40));
+  app.add_option("--max-fields", options.max_fields,
+                 "the most fields a row may have (default 16384); a row with more is a bad row, a header with "
+                 "more an error")
+      ->type_name("N")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 30));
   std::string encoding;
   app.add_option("--encoding", encoding,
                  "the input's encoding, as iconv names it (cp1252, latin1, ...); by default UTF-8, or UTF-16 where "
                  "a byte-order mark says so")
       ->type_name("NAME");
   bool quiet = false;
-  app.add_flag("--quiet", quiet, "no progress line on a terminal (the list of label columns is always shown)");
+  app.add_flag("--quiet", quiet, "no progress line on a terminal, and no line listing the label columns");
   app.add_flag("--strict", options.strict,
                "a column that names no cell is an error unless --label declares it a label column");
   app.add_flag("--analysis", options.analysis,
@@ -252,8 +263,12 @@ int main(int argc, char** argv) {
   app.formatter(std::make_shared<tools::WrappingFormatter>());
   app.get_formatter()->column_width(26);
 
-  if (const std::optional<int> done = tools::parse_command_line(app, argc, argv, usage_error)) return *done;
-
+  if (const std::optional<int> done = tools::parse_command_line(app, argc, argv, "worksheet-batch", usage_error)) {
+    return *done;
+  }
+  if (app.count("--output") > 0 && output.empty()) {
+    return usage_error("-o: needs a file name ('-' for standard output)");
+  }
   options.decimal = decimal;
   options.delimiter = delimiter[0];
   options.format = format == "jsonl" ? batch::Format::jsonl : batch::Format::csv;
@@ -262,21 +277,30 @@ int main(int argc, char** argv) {
   }
   options.jobs = static_cast<unsigned>(jobs);
   options.on_bad_row = on_bad_row == "skip" ? batch::BadRow::skip : batch::BadRow::stop;
+  options.list_labels = !quiet;
   if (app.count("--columns") > 0) options.cells = batch::cells_listed(columns);  // checked: a list of cells
 
-  int in_fd = 0;
-  if (file != "-") {
-    in_fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat status {};
-    if (in_fd >= 0 && fstat(in_fd, &status) == 0 && S_ISDIR(status.st_mode)) errno = EISDIR, in_fd = -1;
-    if (in_fd < 0) {
-      std::cerr << "worksheet-batch: cannot read " << file << ": " << std::strerror(errno) << '\n';
-      return 2;
-    }
+  const int in_fd = fdio::open_input(file);
+  if (in_fd < 0) {
+    std::cerr << "worksheet-batch: cannot read " << (file == "-" ? "standard input" : file) << ": "
+              << std::strerror(errno) << '\n';
+    return 2;
+  }
+  // Replacing the input would lose it, even after a run that succeeds.
+  struct stat in_status {}, out_status {};
+  if (!output.empty() && output != "-" && fstat(in_fd, &in_status) == 0 && S_ISREG(in_status.st_mode) &&
+      stat(output.c_str(), &out_status) == 0 && in_status.st_dev == out_status.st_dev &&
+      in_status.st_ino == out_status.st_ino) {
+    std::cerr << "worksheet-batch: -o " << output << " is the input "
+              << (file == "-" ? std::string("(standard input)") : "file " + file)
+              << ", which the output would replace; write to another file\n";
+    return 2;
   }
   fdio::Input input(in_fd);
 
   std::optional<output_file::Target> target;
+  struct stat existing {};
+  const bool output_existed = !output.empty() && stat(output.c_str(), &existing) == 0;
   try {
     target.emplace(output.empty() ? "-" : output);
   } catch (const std::system_error& error) {
@@ -338,13 +362,14 @@ int main(int argc, char** argv) {
     err.flush();
     if (progress && status != 2) progress->update(done, true);
   }
-  // A run stopped at a bad row keeps what it wrote, as it would on
-  // standard output: every row before the bad one.
-  if (status == 0 || status == 1 || (status == 2 && outcome.stopped_at_row)) {
+  // A run that fails leaves FILE as it was: its output, partial, goes.
+  if (status == 0 || status == 1) {
     if (const int error = target->commit()) {
       std::cerr << "worksheet-batch: cannot write " << output << ": " << std::strerror(error) << '\n';
       status = 2;
     }
+  } else if (target->replaces()) {
+    std::cerr << "worksheet-batch: " << output << (output_existed ? " is left as it was\n" : " is not made\n");
   }
   target.reset();  // a temporary file not renamed goes
   g_temporary[0] = '\0';

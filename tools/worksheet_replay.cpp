@@ -9,10 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 
 #include "tools/command_line.h"
@@ -27,7 +23,8 @@ constexpr std::string_view kUsage = "usage: worksheet-replay [SCRIPT]\n";
 constexpr std::string_view kAbout =
     "Plays a script of user actions from SCRIPT (or standard input when SCRIPT\n"
     "is absent or '-') against a fresh worksheet and prints what the window\n"
-    "would show. One command a line; '#' lines and blank lines are skipped:\n"
+    "would show. One command a line, its words separated by a space or a tab;\n"
+    "'#' lines and blank lines are skipped:\n"
     "  type CELL TEXT   type TEXT at the end of CELL, one character a keystroke\n"
     "  set CELL TEXT    replace CELL's whole text in one edit\n"
     "  back CELL N      press Backspace N times at the end of the text\n"
@@ -62,21 +59,18 @@ int main(int argc, char** argv) {
     std::cerr << "worksheet-replay: " << message << '\n' << kUsage;
     return 2;
   };
-  if (const std::optional<int> done = tools::parse_command_line(app, argc, argv, usage_error)) return *done;
+  if (const std::optional<int> done = tools::parse_command_line(app, argc, argv, "worksheet-replay", usage_error)) {
+    return *done;
+  }
   // A reader that has gone away shows as EPIPE on the write, which ends
   // the run quietly.
   std::signal(SIGPIPE, SIG_IGN);
 
   const std::string name = file == "-" ? "standard input" : file;
-  int fd = 0;
-  if (file != "-") {
-    fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat status {};
-    if (fd >= 0 && fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) errno = EISDIR, fd = -1;
-    if (fd < 0) {
-      std::cerr << "worksheet-replay: cannot read " << file << ": " << std::strerror(errno) << '\n';
-      return 2;
-    }
+  const int fd = fdio::open_input(file);
+  if (fd < 0) {
+    std::cerr << "worksheet-replay: cannot read " << name << ": " << std::strerror(errno) << '\n';
+    return 2;
   }
   fdio::Input input(fd);
   std::istream script(&input);

@@ -21,7 +21,8 @@ namespace analysis {
 void append_json(std::string& out, const Result& result);
 
 // `text` as a JSON string, quoted, with '"', '\\' and the control
-// characters escaped; other bytes as they are (the caller's UTF-8).
+// characters escaped (a line feed, CR and tab as \n, \r and \t, the others
+// as \u00XX); other bytes as they are (the caller's UTF-8).
 void append_json_string(std::string& out, std::string_view text);
 
 }  // namespace analysis

@@ -93,7 +93,7 @@ TEST(WorksheetBatchProgram, FixturesGiveTheirExactOutput) {
       {"jsonl", "--format jsonl --cell-names", 0},
       {"jsonl_comma", "--format jsonl --decimal , --delimiter ';'", 0},
       {"jsonl_bytes", "--format jsonl --cell-names", 2},  // JSON needs UTF-8
-      {"columns", "--columns 'Edit70,Loan Amount,\"sq m./unit, row 1\"' --quiet", 0},
+      {"columns", "--columns 'Edit70,Loan Amount,\"sq m./unit, row 1\"'", 0},
   };
   for (const Case& c : cases) {
     const std::string input = kData + c.name + ".in.csv";
@@ -420,10 +420,7 @@ TEST_F(WorksheetBatchFile, EveryJobCountGivesTheSameBytesInInputOrder) {
     const Outcome run = run_program(std::string(jobs) + " --quiet " + bad);
     EXPECT_EQ(run.status, 2) << jobs;
     EXPECT_TRUE(run.out == one.out) << jobs;
-    EXPECT_EQ(run.err,
-              "worksheet-batch: label columns (they name no cell, copied unchanged): 3 'Address'\n"
-              "worksheet-batch: line 702: 2 fields, but the header has 40\n")
-        << jobs;
+    EXPECT_EQ(run.err, "worksheet-batch: line 702: 2 fields, but the header has 40\n") << jobs;
   }
   std::remove(bad.c_str());
 }
@@ -439,8 +436,7 @@ TEST_F(WorksheetBatchFile, ClosedPipeEndsTheRunQuietly) {
                                 err_path + "; echo $? >" + status_path + "; } | head -c 20 >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(slurp(status_path), "0\n") << jobs;
-    EXPECT_EQ(slurp(err_path), "worksheet-batch: label columns (they name no cell, copied unchanged): 3 'Address'\n")
-        << jobs;
+    EXPECT_EQ(slurp(err_path), "") << jobs;
     std::remove(err_path.c_str());
   }
   std::remove(status_path.c_str());
@@ -458,13 +454,19 @@ TEST_F(WorksheetBatchFile, OutputFileAppearsOnlyWhenTheRunIsComplete) {
   EXPECT_EQ(written.out, "");
   EXPECT_TRUE(slurp(target) == plain.out);
 
-  // A run stopped at a bad row keeps what it would print: the rows before
-  // it. One that fails before any row leaves the earlier file as it was;
-  // neither leaves anything beside it.
+  // A run that fails leaves the earlier file as it was, whether it stops
+  // at a bad row after some rows or before any row, and leaves nothing
+  // beside it; one that skips bad rows (status 1) writes it.
   std::ofstream(target, std::ios::binary | std::ios::trunc) << "earlier\n";
   const Outcome stopped = run_program("--cell-names -o " + target + " " + kData + "field_count.in.csv");
   EXPECT_EQ(stopped.status, 2);
+  EXPECT_EQ(slurp(target), "earlier\n");
+  EXPECT_TRUE(stopped.err.ends_with("worksheet-batch: " + target + " is left as it was\n")) << stopped.err;
+  const Outcome skipped =
+      run_program("--quiet --cell-names --on-bad-row skip -o " + target + " " + kData + "field_count.in.csv");
+  EXPECT_EQ(skipped.status, 1);
   EXPECT_EQ(slurp(target), slurp(kData + "field_count.out.csv"));
+  std::ofstream(target, std::ios::binary | std::ios::trunc) << "earlier\n";
   std::ofstream(target, std::ios::binary | std::ios::trunc) << "earlier\n";
   const Outcome failed = run_program("-o " + target + " " + kData + "twice.in.csv");
   EXPECT_EQ(failed.status, 2);

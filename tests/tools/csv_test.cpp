@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,6 +91,48 @@ TEST(CsvReader, MalformedInputNamesItsLineAndColumn) {
     } catch (const csv::Error& error) {
       EXPECT_EQ(error.line(), c.line) << ::testing::PrintToString(c.input);
       EXPECT_EQ(error.column(), c.column) << ::testing::PrintToString(c.input);
+    }
+  }
+}
+
+TEST(CsvReader, LimitsBoundARecordAndNameWhereTheyWerePassed) {
+  // Limits of 4 bytes a field, 6 a record, 3 fields; what each input
+  // gives: the records read before the error, and the error's place.
+  struct Case {
+    std::string input;
+    std::size_t records;
+    long line;
+    long column;
+    const char* message_start;
+  };
+  const Case cases[] = {
+      {"abcd,ef\nabcde\n", 1, 2, 1, "a field longer than 4 bytes (--max-field)"},
+      {"abc,def,g\n", 0, 1, 3, "a row longer than 6 bytes (--max-row)"},
+      {"a,b,c\n,,,\n", 1, 2, 4, "a row of more than 3 fields (--max-fields)"},
+      {"abcd,\"ef\ng\"\n", 0, 2, 2, "a row longer than 6 bytes (--max-row): is its quote, opened on line 1"},
+      {",,\n", 1, 0, 0, nullptr},  // three empty fields: within every limit
+  };
+  for (const Case& c : cases) {
+    for (const bool stream : {true, false}) {
+      std::istringstream in(c.input);
+      std::optional<csv::Reader> reader;
+      if (stream) {
+        reader.emplace(in, ',', 4, 6, 3);
+      } else {
+        reader.emplace(std::string_view(c.input), ',', 4, 6, 3);
+      }
+      std::vector<std::string> fields;
+      std::size_t records = 0;
+      try {
+        while (reader->read(fields)) ++records;
+        EXPECT_EQ(c.message_start, nullptr) << "no error for " << ::testing::PrintToString(c.input);
+      } catch (const csv::Error& error) {
+        ASSERT_NE(c.message_start, nullptr) << error.message();
+        EXPECT_EQ(error.line(), c.line) << ::testing::PrintToString(c.input);
+        EXPECT_EQ(error.column(), c.column) << ::testing::PrintToString(c.input);
+        EXPECT_TRUE(error.message().starts_with(c.message_start)) << error.message();
+      }
+      EXPECT_EQ(records, c.records) << ::testing::PrintToString(c.input);
     }
   }
 }

@@ -80,6 +80,23 @@ TEST(ToolsEdges, OutputFile) {
        "echo old >f; mkfifo p; $B --quiet -o f p & exec 3>p; sleep 0.5; kill -TERM $!; wait; exec 3>&-; "
        "cat f; ls",
        "old\nf\nin.csv\np\nsnippet.sh\nstderr.txt\n", ""},
+      {"-o onto the input is refused, named or as standard input or through a link, and the input kept",
+       "cp in.csv keep; $B --quiet -o in.csv in.csv; echo $?; $B --quiet -o in.csv <in.csv; echo $?; "
+       "ln -s in.csv l; $B --quiet -o l in.csv; echo $?; cmp in.csv keep && echo kept",
+       "2\n2\n2\nkept\n",
+       "worksheet-batch: -o in.csv is the input file in.csv, which the output would replace; write to another file\n"
+       "worksheet-batch: -o in.csv is the input (standard input), which the output would replace; write to another "
+       "file\n"
+       "worksheet-batch: -o l is the input file in.csv, which the output would replace; write to another file\n"},
+      {"a file of two hard links: both names get the output, as with a redirection; a failed run changes neither",
+       "echo old >f; ln f g; $B --quiet --columns Edit4 -o f in.csv; cat g; stat -c %h f; "
+       "printf 'Edit3\\n1,2\\n' | $B -o g; cat f; ls",
+       "\"total sq m, row 1\",reports\n200,\n120,\n2\n\"total sq m, row 1\",reports\n200,\n120,\n"
+       "f\ng\nin.csv\nsnippet.sh\nstderr.txt\n",
+       "worksheet-batch: line 2: 2 fields, but the header has 1\nworksheet-batch: g is left as it was\n"},
+      {"-o '' is a usage error, not standard output",
+       "$B -o '' in.csv; echo $?", "2\n",
+       "worksheet-batch: -o: needs a file name ('-' for standard output)\nusage: worksheet-batch [OPTIONS] [FILE]\n"},
       {"a killed run's temporary file says whose it is",
        "echo old >f; mkfifo p; $B --quiet -o f p & exec 3>p; sleep 0.5; kill -KILL $!; wait; exec 3>&-; "
        "cat f; ls | sed 's/partial-....../partial-XXXXXX/'",
@@ -97,6 +114,41 @@ TEST(ToolsEdges, OutputFileAsRoot) {
        "65534:65534 640\n", ""},
       {"a device is written, not replaced",
        "mknod null c 1 3; $B --quiet -o null in.csv; echo $?; test -c null && echo device", "0\ndevice\n", ""},
+  });
+}
+
+// As a user other than root, who may write the folder: a write-protected
+// file is refused as a shell's redirection refuses it. Root may write any
+// file, so as root the case runs as nobody (setpriv).
+TEST(ToolsEdges, OutputFileWriteProtected) {
+  const bool root = geteuid() == 0;
+  if (root && std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "as root this needs setpriv";
+  const std::string as = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::string owner = root ? "chown 65534:65534 w/f; " : "";
+  run_cases("protected", {
+      {"mode 0444: Permission denied, the file as it was",
+       ("mkdir w; chmod 777 w; cp in.csv w/; chmod 644 w/in.csv; echo old >w/f; chmod 444 w/f; " + owner +
+        "cd w; " + as + "sh -c 'echo x >f' 2>/dev/null || echo refused; " + as + "$B --quiet -o f in.csv; echo $?; "
+        "cat f; stat -c %a f; ls")
+           .c_str(),
+       "refused\n2\nold\n444\nf\nin.csv\n", "worksheet-batch: cannot write f: Permission denied\n"},
+  });
+}
+
+// --jobs N runs N threads in all: the one that reads the input works
+// too, so that N jobs keep at most N cores busy. Counted while the program
+// waits for the rows of a FIFO, after its header. Under an emulator, or
+// ThreadSanitizer, the process has threads of their own too.
+TEST(ToolsEdges, JobsCountEveryThread) {
+  if (std::string(WORKSHEET_BATCH).find(' ') != std::string::npos) GTEST_SKIP() << "run under an emulator";
+#ifdef __SANITIZE_THREAD__
+  GTEST_SKIP() << "ThreadSanitizer runs a thread of its own";
+#endif
+  run_cases("jobs", {
+      {"--jobs 1, 2 and 5: that many threads",
+       "mkfifo p; for j in 1 2 5; do $B --quiet --jobs $j p >/dev/null & exec 3>p; printf 'Edit3\\n1\\n' >&3; "
+       "sleep 0.5; ls /proc/$!/task | wc -l; exec 3>&-; wait; done",
+       "1\n2\n5\n", ""},
   });
 }
 
@@ -127,7 +179,22 @@ TEST(ToolsEdges, JsonLinesKeepEveryValue) {
        "{\"Note\":\"x\",\"sq m./unit, row 1\":\"1E-400\",\"reports\":[]}\n"
        "{\"Note\":null,\"sq m./unit, row 1\":-1.5E308,\"reports\":[]}\n"
        "{\"Note\":null,\"sq m./unit, row 1\":\"2E-308\",\"reports\":[]}\n",
-       "worksheet-batch: label columns (they name no cell, copied unchanged): 2 'Note'\n"},
+       ""},
+      {"digits beyond binary64's precision stay strings; exact integers and shortest digits are numbers",
+       "printf 'Edit3\\n9999999999999999\\n10000000000000000\\n12345678901234567\\n9007199254740993\\n"
+       "9007199254740992\\n0.1000000000000000055511151231257827\\n123456789012345.6\\n' | "
+       "$B --quiet --format jsonl --columns Edit3",
+       "{\"sq m./unit, row 1\":\"9999999999999999\",\"reports\":[]}\n"
+       "{\"sq m./unit, row 1\":10000000000000000,\"reports\":[]}\n"
+       "{\"sq m./unit, row 1\":\"12345678901234567\",\"reports\":[]}\n"
+       "{\"sq m./unit, row 1\":\"9007199254740993\",\"reports\":[]}\n"
+       "{\"sq m./unit, row 1\":9007199254740992,\"reports\":[]}\n"
+       "{\"sq m./unit, row 1\":\"0.1000000000000000055511151231257827\",\"reports\":[]}\n"
+       "{\"sq m./unit, row 1\":123456789012345.6,\"reports\":[]}\n",
+       ""},
+      {"one string writer: a line break in a report and in an analysis note is written alike",
+       "printf 'Edit57\\n\"a\\nb\"\\n' | $B --quiet --format jsonl --analysis --columns Edit57 | grep -o \"'a[^']*b'\"",
+       "'a\\nb'\n'a\\nb'\n", ""},
       {"a report holding a line break is one entry; in CSV its line breaks are escaped",
        "printf 'Edit1\\n\"a\\nb\\\\\\\\\"\\n' >l.csv; $B --format jsonl --columns Edit15 l.csv; "
        "$B --columns Edit15 l.csv",
@@ -153,8 +220,16 @@ TEST(ToolsEdges, Headers) {
        "worksheet-batch: line 1: no column of the header names a cell (2 columns read with ',' as the delimiter), "
        "so no value would be entered\nworksheet-batch: if the file uses another delimiter, say so with "
        "--delimiter; a column names a cell as Edit3 or 'sq m./unit, row 1'\n"},
-      {"the label columns are listed, --quiet or not",
-       "printf 'Deposit (EUR),Edit3,Loan term\\n1,2,3\\n' | $B --quiet --columns Edit3",
+      {"a header longer than --max-row, or of more fields than --max-fields, is an error that names it",
+       "{ printf 'Edit3,'; head -c 17000000 /dev/zero | tr '\\0' x; echo; } | $B --max-field 20000000; echo $?; "
+       "{ head -c 20000 /dev/zero | tr '\\0' ,; echo; } | $B; echo $?",
+       "2\n2\n",
+       "worksheet-batch: line 1, column 2: a row longer than 16777216 bytes (--max-row)\n"
+       "worksheet-batch: line 1, column 16385: a row of more than 16384 fields (--max-fields)\n"},
+      {"the label columns are listed, but not with --quiet (a cron job's run says nothing)",
+       "printf 'Deposit (EUR),Edit3,Loan term\\n1,2,3\\n' >s.csv; $B --columns Edit3 s.csv; "
+       "$B --quiet --columns Edit3 s.csv",
+       "Deposit (EUR),Loan term,\"sq m./unit, row 1\",reports\n1,3,2,\n"
        "Deposit (EUR),Loan term,\"sq m./unit, row 1\",reports\n1,3,2,\n",
        "worksheet-batch: label columns (they name no cell, copied unchanged): 1 'Deposit (EUR)', 3 'Loan term'\n"},
       {"--strict: an undeclared label column is an error",
@@ -185,11 +260,30 @@ TEST(ToolsEdges, BadRows) {
        "worksheet-batch: line 6, column 2: a field longer than 8 bytes (--max-field)\n"
        "worksheet-batch: line 8, column 2: the quoted field is not closed before the end of the input\n"
        "worksheet-batch: 5 bad rows skipped; 2 rows written\n"},
-      {"stop is the default; with -o the rows before the bad one are kept",
-       (std::string(table) + "$B --columns Edit3 -o out.csv bad.csv; echo $?; cat out.csv").c_str(),
-       "2\nA,\"sq m./unit, row 1\",reports\na,1,\n",
-       "worksheet-batch: label columns (they name no cell, copied unchanged): 2 'A'\n"
-       "worksheet-batch: line 3: 1 field, but the header has 2\n"},
+      {"stop is the default; with -o the file is left as it was, a new one not made, nothing beside them",
+       (std::string(table) + "echo precious >out.csv; $B --quiet --columns Edit3 -o out.csv bad.csv; echo $?; "
+                             "cat out.csv; printf 'Edit3\\n\\377\\n' | $B -o new.csv; echo $?; ls")
+           .c_str(),
+       "2\nprecious\n2\nbad.csv\nin.csv\nout.csv\nsnippet.sh\nstderr.txt\n",
+       "worksheet-batch: line 3: 1 field, but the header has 2\n"
+       "worksheet-batch: out.csv is left as it was\n"
+       "worksheet-batch: line 2, column 1: bytes that are not UTF-8 (\\xFF); for a file in another encoding say "
+       "--encoding, as --encoding cp1252\n"
+       "worksheet-batch: new.csv is not made\n"},
+      {"a row of more than --max-fields fields (a line of commas) is a bad row, its line named; skip goes on",
+       "{ printf 'Edit3\\n1\\n'; head -c 3000000 /dev/zero | tr '\\0' ,; printf '\\n2\\n'; } >c.csv; "
+       "$B --columns Edit3 c.csv; echo $?; $B --columns Edit3 --on-bad-row skip c.csv; echo $?",
+       "\"sq m./unit, row 1\",reports\n1,\n2\n\"sq m./unit, row 1\",reports\n1,\n2,\n1\n",
+       "worksheet-batch: line 3, column 16385: a row of more than 16384 fields (--max-fields)\n"
+       "worksheet-batch: line 3, column 16385: a row of more than 16384 fields (--max-fields)\n"
+       "worksheet-batch: 1 bad row skipped; 2 rows written\n"},
+      {"a row whose fields hold more than --max-row bytes is a bad row; so is one past --max-fields",
+       "printf 'Edit3,A\\n1,aaaa\\n2,bbbbbbbbbb\\n3,\\n4,,\\n' | "
+       "$B --max-row 8 --max-fields 2 --on-bad-row skip --columns Edit3 --quiet; echo $?",
+       "A,\"sq m./unit, row 1\",reports\naaaa,1,\n,3,\n1\n",
+       "worksheet-batch: line 3, column 2: a row longer than 8 bytes (--max-row)\n"
+       "worksheet-batch: line 5, column 3: a row of more than 2 fields (--max-fields)\n"
+       "worksheet-batch: 2 bad rows skipped; 2 rows written\n"},
       {"a quote left open stops at --max-field, not at the end of a large input",
        "{ printf 'Edit3\\n\"'; head -c 3000000 /dev/zero | tr '\\0' x; } | $B --columns Edit3; echo $?",
        "\"sq m./unit, row 1\",reports\n2\n",
@@ -249,6 +343,25 @@ TEST(ToolsEdges, HelpFitsTheTerminal) {
   });
 }
 
+TEST(ToolsEdges, CommandLine) {
+  run_cases("command_line", {
+      {"--help and --version that cannot be written fail with the cause",
+       "for p in \"$B\" \"$R\"; do $p --help >/dev/full; echo $?; $p --version >/dev/full; echo $?; done",
+       "2\n2\n2\n2\n",
+       "worksheet-batch: cannot write the output: No space left on device\n"
+       "worksheet-batch: cannot write the output: No space left on device\n"
+       "worksheet-replay: cannot write the output: No space left on device\n"
+       "worksheet-replay: cannot write the output: No space left on device\n"},
+      {"a --decimal that is the delimiter: quoted numbers read, a split one names the cause",
+       "printf 'Edit3,Edit1\\n\"1,5\",2\\n' | $B --quiet --decimal , --columns Edit4; echo $?; "
+       "printf 'Edit3,Edit1\\n1,5,2\\n' | $B --quiet --decimal , --columns Edit4; echo $?",
+       "\"total sq m, row 1\",reports\n3,\n0\n\"total sq m, row 1\",reports\n2\n",
+       "worksheet-batch: line 2: 3 fields, but the header has 2\n"
+       "worksheet-batch: --decimal and the delimiter are both ',': a number's decimal separator splits its field "
+       "unless the field is quoted; if the file's delimiter is another, say so (--delimiter ';')\n"},
+  });
+}
+
 TEST(ToolsEdges, Replay) {
   run_cases("replay", {
       {"a write error is an error with its cause",
@@ -267,6 +380,8 @@ TEST(ToolsEdges, Replay) {
        "Edit1=\n0\n", ""},
       {"a UTF-8 byte-order mark starts no command",
        "printf '\\357\\273\\277set Edit9 4\\ndump\\n' | $R | grep Edit9=", "Edit9=4\n", ""},
+      {"a report's bytes are shown as text, as worksheet-batch's messages show them",
+       "printf 'set Edit10 \\377\\033x\\n' | $R", "! '\\xFF\\u001Bx' is not a valid floating point value.\n", ""},
       {"a script error names the program, its bytes shown as text",
        "printf 'dump\\nbo\\000\\033gus\\377\\n' | $R >/dev/null; echo $?", "2\n",
        "worksheet-replay: line 2: unknown command 'bo\\u0000\\u001Bgus\\xFF'\n"},

@@ -62,15 +62,17 @@ TEST(OrderedMap, HandsResultsBackInPushOrderForEveryThreadCount) {
     std::vector<int> expected(200);
     for (int i = 0; i < 200; ++i) expected[static_cast<std::size_t>(i)] = i;
     EXPECT_EQ(taken, expected) << threads << " threads";
-    // One worker a thread, made on that thread; without threads one, made
-    // and used on the caller's.
+    // One worker a thread, made on that thread, the caller's among them:
+    // `threads` threads in all, the caller's included, so that N jobs keep
+    // no more than N cores busy; with one thread, only the caller's.
     EXPECT_EQ(made.load(), static_cast<int>(threads)) << threads;
     EXPECT_EQ(made_on.size(), threads) << threads;
+    EXPECT_EQ(made_on.count(std::this_thread::get_id()), 1u) << threads;
+    std::set<std::thread::id> busy = worked_on;
+    busy.insert(std::this_thread::get_id());
+    EXPECT_LE(busy.size(), threads) << threads;
     if (threads == 1) {
       EXPECT_EQ(worked_on, std::set<std::thread::id>{std::this_thread::get_id()});
-      EXPECT_EQ(made_on, std::set<std::thread::id>{std::this_thread::get_id()});
-    } else {
-      EXPECT_EQ(worked_on.count(std::this_thread::get_id()), 0u);
     }
   }
 }

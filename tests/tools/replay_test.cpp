@@ -64,6 +64,15 @@ TEST(ReplayScript, EditsShowTheTextsExactly) {
   EXPECT_EQ(cell_line(run.out, 4), "");
 }
 
+TEST(ReplayScript, ATabSeparatesWordsAsASpaceDoes) {
+  // One blank, space or tab, after the command and after the cell; the
+  // text is all after it, tabs and spaces included.
+  const Outcome run = play("set\tEdit9\t12\ntype Edit9\t3\nset\tEdit69\t a\tb\nback\tEdit9\t1\ndump\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(cell_line(run.out, 9), "12");
+  EXPECT_EQ(cell_line(run.out, 69), " a\tb");
+}
+
 TEST(ReplayScript, ADumpListsAllCellsInOrderOnAFreshWorksheet) {
   const Outcome run = play("dump\n");
   std::string expected;
@@ -98,6 +107,8 @@ TEST(ReplayScript, MalformedLinesStopTheScriptWithStatusTwo) {
       {"back Edit1\n", "line 1: 'back' needs a count of zero or more\n"},
       {"back Edit1 x\n", "line 1: 'back' needs a count of zero or more\n"},
       {"back Edit1 -1\n", "line 1: 'back' needs a count of zero or more\n"},
+      {"back Edit1 99999999999999999999\n", "line 1: 'back' has a count too large: at most 9223372036854775807\n"},
+      {"set\tEdit72\t4\n", "line 1: unknown cell 'Edit72'\n"},
       {"decimal ab\n", "line 1: 'decimal' needs exactly one character\n"},
       {"decimal\n", "line 1: 'decimal' needs exactly one character\n"},
       {"reset now\n", "line 1: 'reset' takes nothing after it\n"},
