@@ -477,6 +477,19 @@ TEST_F(WorksheetBatchFile, OutputFileAppearsOnlyWhenTheRunIsComplete) {
   std::filesystem::remove_all(folder);
 }
 
+// Whether a pseudo-terminal can be had here: a chroot or a container without
+// /dev/pts has none, so the tests of what a terminal shows skip there.
+bool terminal_available() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return false;
+  const char* name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+  const int slave = name != nullptr ? open(name, O_RDWR | O_NOCTTY) : -1;
+  if (slave >= 0) close(slave);
+  close(master);
+  return slave >= 0;
+}
+constexpr const char* kNoTerminal = "no pseudo-terminal can be had here (is /dev/pts mounted?)";
+
 // What a terminal shows of a run whose standard error is that terminal
 // (and standard output, with `both`), until the run ends.
 std::string on_terminal(const std::string& arguments, bool both) {
@@ -504,6 +517,7 @@ std::string on_terminal(const std::string& arguments, bool both) {
 }
 
 TEST_F(WorksheetBatchFile, ProgressLineOnlyOnATerminal) {
+  if (!terminal_available()) GTEST_SKIP() << kNoTerminal;
   // Piped, the error stream holds no progress (the fixtures hold its exact
   // bytes); on a terminal it shows rows, percentage and rate, and is
   // ended by a line break.
@@ -514,6 +528,7 @@ TEST_F(WorksheetBatchFile, ProgressLineOnlyOnATerminal) {
 }
 
 TEST_F(WorksheetBatchFile, NoProgressInOutputThatSharesTheTerminal) {
+  if (!terminal_available()) GTEST_SKIP() << kNoTerminal;
   // Output and progress on one terminal: the progress would be left
   // amid the rows, so none is drawn.
   const std::string shown = on_terminal("--columns Edit4 " + *path_, true);
