@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "analysis/fields.h"
 #include "analysis/json.h"
 #include "tests/analysis/deal.h"
 
@@ -360,6 +361,68 @@ TEST(AnalysisJson, KeysInOrderNullsAndIntegers) {
             "\"equity\":\"2000.00\",\"cash_to_receive\":\"2000.00\",\"irr\":null}],"
             "\"notes\":[\"- expenses (Edit58): 'x\\\"' is not a valid floating point value.\","
             "\"Rent multiplier is not defined: the gross potential income is 0.\"]}");
+}
+
+// The keys of a JSON object's members at its top level, in order.
+std::vector<std::string> json_keys(const std::string& object) {
+  std::vector<std::string> keys;
+  int depth = 0;
+  bool in_string = false;
+  std::string text;
+  for (std::size_t k = 0; k < object.size(); ++k) {
+    const char c = object[k];
+    if (in_string) {
+      if (c == '\\') {
+        text += object[++k];
+      } else if (c == '"') {
+        in_string = false;
+        if (depth == 1 && k + 1 < object.size() && object[k + 1] == ':') keys.push_back(text);
+      } else {
+        text += c;
+      }
+    } else if (c == '"') {
+      in_string = true;
+      text.clear();
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return keys;
+}
+
+// Every field of the table that JSON writes is there, in the table's
+// order, and nothing else is: a figure added to the Result but not to the
+// table, or to the table but not to its writer, shows here.
+TEST(AnalysisFields, JsonWritesEveryFieldOfTheTableAndNoOther) {
+  const Result r = readme_example().run();
+  std::string out;
+  analysis::append_json(out, r);
+  std::vector<std::string> summary, year;
+  for (const analysis::Field& f : analysis::kFields) {
+    if ((f.outputs & analysis::kInJson) == 0) continue;
+    if (f.level == analysis::Level::summary) summary.emplace_back(f.key);
+    if (f.level == analysis::Level::year) year.emplace_back(f.key);
+  }
+  summary.insert(summary.end(), {"years", "notes"});
+  EXPECT_EQ(json_keys(out), summary);
+  const std::size_t first = out.find("[{") + 1;
+  EXPECT_EQ(json_keys(out.substr(first, out.find('}', first) - first + 1)), year);
+  // Each figure the table names has a value in the README's example (no
+  // accessor points at a figure left null by mistake), and every label
+  // and definition is there to show.
+  for (const analysis::Field& f : analysis::kFields) {
+    SCOPED_TRACE(std::string(f.key));
+    EXPECT_FALSE(f.label.empty());
+    EXPECT_FALSE(f.definition.empty());
+    EXPECT_EQ(f.level == analysis::Level::summary, f.of_result != nullptr);
+    EXPECT_EQ(f.level == analysis::Level::year, f.of_year != nullptr);
+    if (f.level == analysis::Level::schedule) continue;
+    const analysis::Value v = f.of_result ? f.of_result(r) : f.of_year(r.years.at(0));
+    if (f.key == "interest_saved") continue;  // null without extra principal
+    EXPECT_TRUE((v.figure && v.figure->has_value()) || (v.number && v.number->has_value()) || v.integer);
+  }
 }
 
 }  // namespace
