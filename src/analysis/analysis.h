@@ -2,8 +2,11 @@
 // projection of a purchase held H years and sold, and its IRR, computed from
 // the worksheet's cell texts and eight inputs of its own, exact to the cent.
 //
-// Analysis layer: the standard library and the engine's number reading
-// only; no Qt, no binary floating point in any figure. Shared by the tools
+// Analysis layer: the standard library, the engine's number reading, and
+// the cells' captions and numbers as the catalogue and the worksheet name
+// them; no Qt, no binary floating point in any figure. Its parts: reading
+// (read.h), the loan's payment and schedule (loan.h), the IRR (irr.h), the
+// projection (analysis.cpp), the fields (fields.h), JSON (json.h). Shared by the tools
 // and the page's WebAssembly module. The rules below are the contract; the
 // code, the tests and the oracle (tests/analysis/oracle.py) refer to them.
 //
