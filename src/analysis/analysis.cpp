@@ -82,11 +82,12 @@ struct Terms {
   int months = 0;
 };
 
-std::optional<Terms> read_terms(CellReader& a) {
-  const auto rate = a.percent_cell(calc::kInterest);
+std::optional<Terms> read_terms(CellReader& a, Cents loan) {
+  const std::string why = "a loan of " + money(loan.value) + " needs it; a deposit equal to the price means no loan";
+  const auto rate = a.percent_cell(calc::kInterest, why);
   const bool rate_ok = rate && rate->millionths > -100'000'000 && rate->millionths < 1'000'000'000;
   if (rate && !rate_ok) a.notes.emplace_back("The interest rate lies above -100 % and below 1000 %.");
-  const auto months = a.months_cell(calc::kPeriod);
+  const auto months = a.months_cell(calc::kPeriod, why);
   const bool months_ok = months && *months >= 1 && *months <= 1200;
   if (months && !months_ok) a.notes.emplace_back("The loan period is a whole number of months from 1 to 1200.");
   if (!rate_ok || !months_ok) return std::nullopt;
@@ -149,14 +150,17 @@ Result analyse_or_throw(const CellTexts& cells, const Inputs& inputs, std::strin
     }
   }
 
-  // The loan.
+  // The loan: the price paid less the deposit where the price paid is
+  // given, else the worksheet's Loan Amount less the deposit.
   Money loan = Cents{};
-  if (!a.empty(calc::kLoanAmount)) {
+  if (in.price) {
+    loan = minus(in.price, deposit, "the loan");
+  } else if (!a.empty(calc::kLoanAmount)) {
     loan = minus(a.money_cell(calc::kLoanAmount, false), deposit, "the loan");
-    if (loan && loan->value < 0) loan = Cents{};
   }
+  if (loan && loan->value < 0) loan = Cents{};
   std::optional<Terms> terms;
-  if (loan && loan->value > 0) terms = read_terms(a);
+  if (loan && loan->value > 0) terms = read_terms(a, *loan);
   // The schedule: known when there is no loan, or when the loan's terms read.
   std::optional<Schedule> schedule;
   Money payment;

@@ -41,12 +41,17 @@
 // - D = R(Edit64). P = the price paid input, or else R(Edit62); an empty
 //   Edit62 without that input is missing ("Purchase Price (Edit62) is empty:
 //   there is no price paid.").
-// - The loan exists when Edit63 is not empty and L = R(Edit63) - D > 0;
-//   otherwise L = 0. With a loan: the yearly rate j % from Edit65 with
-//   -100 < j < 1000 (else "The interest rate lies above -100 % and below
-//   1000 %."; empty: missing), months n from Edit66, 1 to 1200 (else "The
-//   loan period is a whole number of months from 1 to 1200."; empty:
-//   missing); i = j / 1200.
+// - The price paid is what is paid: with the price paid input given, the
+//   loan is L = P - D, and the worksheet's Loan Amount (Edit63) is not
+//   read. Without it, L = R(Edit63) - D where Edit63 is not empty, and
+//   L = 0 where it is empty. A loan exists when L > 0; otherwise L = 0.
+//   With a loan: the yearly rate j % from Edit65 with -100 < j < 1000
+//   (else "The interest rate lies above -100 % and below 1000 %."), months
+//   n from Edit66, 1 to 1200 (else "The loan period is a whole number of
+//   months from 1 to 1200."); i = j / 1200. An empty one is missing, its
+//   note naming it and the loan: "Interest in % (Edit65) is empty: a loan
+//   of 465000.00 needs it; a deposit equal to the price means no loan."
+//   (likewise "Loan period months (Edit66) is empty: ...").
 // - The payment A = ceil(L i / (1 - (1 + i)^-n)) in cents, decided exactly;
 //   at a zero rate A = ceil(L / n).
 //

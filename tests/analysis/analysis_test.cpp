@@ -247,6 +247,36 @@ TEST(AnalysisReadingCells, RegionalSeparatorEmptyAndFailingCells) {
   EXPECT_EQ(months.run().payment, text("1663.26"));
 }
 
+// The price paid is what is paid: the loan is what the deposit leaves of
+// it, whatever the worksheet's Loan Amount says.
+TEST(AnalysisReadingCells, PricePaidSetsTheLoan) {
+  Deal d = loan("565000", "10", "360", "1");
+  d.cells[64] = "100000";
+  EXPECT_EQ(d.run().loan_to_value, text("82.30"));  // 465000 / 565000
+  d.inputs.price_paid = "620000";
+  Result r = d.run();
+  EXPECT_EQ(r.loan_to_value, text("83.87"));  // 520000 / 620000, not 465000 of it
+  EXPECT_EQ(r.payment, text("4563.38"));      // the annuity of 520000
+  d.inputs.price_paid = "290000";
+  EXPECT_EQ(d.run().loan_to_value, text("65.52"));  // 190000 / 290000, not 111.45 %
+  // A deposit equal to the price: no loan, so no terms are asked for.
+  d.inputs.price_paid = "100000";
+  d.cells.erase(65);
+  r = d.run();
+  EXPECT_EQ(r.payment, std::nullopt);
+  EXPECT_EQ(r.years.at(0).debt_service, text("0.00"));
+  EXPECT_EQ(r.loan_to_value, text("0.00"));
+  EXPECT_TRUE(std::none_of(r.notes.begin(), r.notes.end(),
+                          [](const std::string& note) { return note.find("Edit65") != std::string::npos; }));
+  // Where the terms are missing, the note names which and the loan.
+  d.inputs.price_paid = "150000";
+  r = d.run();
+  EXPECT_TRUE(has_note(r, "Interest in % (Edit65) is empty: a loan of 50000.00 needs it; a deposit equal to the "
+                          "price means no loan."));
+  EXPECT_EQ(r.payment, std::nullopt);
+  EXPECT_EQ(r.years.at(0).debt_service, std::nullopt);
+}
+
 TEST(AnalysisInputs, FailingInputsAndTheBoundEmptyTheAnalysis) {
   struct Row {
     std::size_t input;

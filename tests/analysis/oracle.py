@@ -266,15 +266,22 @@ def _analyse(cells, inputs, sep, irr_hints):
         else:
             price = cell_money(62, False)
 
+    # The price paid, where given, is what is paid: the loan is what the
+    # deposit leaves of it. Otherwise the worksheet's Loan Amount less the
+    # deposit.
     loan = 0
-    if cells.get(63, "") != "":
+    if price_in is not None:
+        loan = opt(lambda d: max(check(price_in - d), 0), deposit)
+    elif cells.get(63, "") != "":
         amount = cell_money(63, False)
         loan = opt(lambda a, d: max(check(a - d), 0), amount, deposit)
     j = n = None
     if loan:
+        missing = (" is empty: a loan of %s needs it; a deposit equal to the price means no loan."
+                   % money_text(loan))
         text = cells.get(65, "")
         if text == "":
-            notes.append(label(65) + " is empty.")
+            notes.append(label(65) + missing)
         else:
             v = exact_decimal(text, sep)
             if v is None:
@@ -286,7 +293,7 @@ def _analyse(cells, inputs, sep, irr_hints):
                     j = None
         text = cells.get(66, "")
         if text == "":
-            notes.append(label(66) + " is empty.")
+            notes.append(label(66) + missing)
         else:
             n = read_integer(text)
             if n is None:
