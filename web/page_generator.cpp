@@ -435,6 +435,7 @@ const char* kind_name(analysis::Kind kind) {
     case analysis::Kind::ratio: return "ratio";
     case analysis::Kind::count: return "count";
     case analysis::Kind::month: return "month";
+    case analysis::Kind::rates: return "rates";
   }
   return "";
 }

@@ -75,6 +75,27 @@ std::optional<i128> value_of(const Money& m) {
   return m->value;
 }
 
+// Why a year has no IRR.
+const char* no_irr_reason(Irrs::None none) {
+  switch (none) {
+    case Irrs::None::never_positive: return "no IRR: the flows never turn positive.";
+    case Irrs::None::never_negative: return "no IRR: the flows never turn negative.";
+    case Irrs::None::never_zero:
+    case Irrs::None::no: break;
+  }
+  return "no IRR: the net present value never reaches zero.";
+}
+
+// "-2.85 %, 10.00 % and above 1000 %".
+std::string listed(const std::vector<std::int64_t>& roots) {
+  std::string out;
+  for (std::size_t k = 0; k < roots.size(); ++k) {
+    if (k != 0) out += k + 1 == roots.size() ? " and " : ", ";
+    out += roots[k] == kAbove ? std::string("above 1000 %") : fixed_text(roots[k], 2) + " %";
+  }
+  return out;
+}
+
 // The loan's terms as read: the rate and the months, or nothing with the
 // notes that say why.
 struct Terms {
@@ -219,27 +240,27 @@ Result analyse_or_throw(const CellTexts& cells, const Inputs& inputs, std::strin
     Year y;
     y.year = t;
     if (t >= 2) {
-      income = grown(income, income_factor, "income");
-      expense = grown(expense, expense_factor, "expenses");
+      income = grown(income, income_factor, "the income");
+      expense = grown(expense, expense_factor, "the expenses");
     }
-    value = grown(value, value_factor, "value");
-    const Money noi = minus(income, expense, "net operating income");
+    value = grown(value, value_factor, "the value");
+    const Money noi = minus(income, expense, "the net operating income");
     Money debt_service, balance;
     if (schedule) {
       i128 ds = 0;
       for (int k = 12 * t - 11; k <= 12 * t && k <= schedule->payoff; ++k) {
-        ds = checked(ds + schedule->payment[static_cast<std::size_t>(k - 1)], "debt service");
+        ds = checked(ds + schedule->payment[static_cast<std::size_t>(k - 1)], "the debt service");
       }
       debt_service = Cents{ds};
       balance = Cents{12 * t < schedule->payoff ? schedule->balance[static_cast<std::size_t>(12 * t - 1)] : 0};
     }
     if (t == 1) ds1 = debt_service;
-    const Money cash_flow = minus(noi, debt_service, "cash flow");
-    const Money equity = minus(value, balance, "equity");
+    const Money cash_flow = minus(noi, debt_service, "the cash flow");
+    const Money equity = minus(value, balance, "the equity");
     Money sale;
     if (value && balance) {
-      const Cents costs{money_times(value->value, selling.num, selling.den, "selling costs")};
-      sale = minus(minus(value, costs, "sale price less the selling costs"), balance, "cash to receive");
+      const Cents costs{money_times(value->value, selling.num, selling.den, "the selling costs")};
+      sale = minus(minus(value, costs, "the sale price less the selling costs"), balance, "the cash to receive");
     }
     cash_flows.push_back(cash_flow);
     // The sum is no figure of its own (128 bits hold 40 of the bound's).
@@ -262,9 +283,10 @@ Result analyse_or_throw(const CellTexts& cells, const Inputs& inputs, std::strin
     y.equity = money_figure(equity);
     y.cash_to_receive = money_figure(sale);
 
-    bool flows_known = invested_positive && sale;
+    bool flows_known = invested && sale;
     for (const Money& cf : cash_flows) flows_known = flows_known && cf.has_value();
-    if (flows_known) {
+    if (flows_known && !invested_positive) y.irr_roots.emplace();  // not defined: none
+    if (flows_known && invested_positive) {
       // -K, CF_1, ..., CF_{t-1}, CF_t + S_t: each within 64 bits (twice the
       // bound at most).
       std::vector<std::int64_t> f;
@@ -272,17 +294,25 @@ Result analyse_or_throw(const CellTexts& cells, const Inputs& inputs, std::strin
       f.push_back(static_cast<std::int64_t>(-invested->value));
       for (const Money& cf : cash_flows) f.push_back(static_cast<std::int64_t>(cf->value));
       f.back() = static_cast<std::int64_t>(cash_flows.back()->value + sale->value);
-      const Irr r = irr(f, irr_guess);
-      if (r.kind == IrrKind::defined) {
-        y.irr = fixed_text(r.hundredths, 2);
-        irr_guess = r.hundredths;
-      } else if (r.kind == IrrKind::no_single) {
-        a.notes.push_back("Year " + std::to_string(t) + ": no single IRR.");
+      const Irrs r = irrs(f, irr_guess);
+      y.irr_roots.emplace();
+      for (const std::int64_t root : r.roots) y.irr_roots->push_back(root == kAbove ? ">1000.00" : fixed_text(root, 2));
+      const std::string year = "Year " + std::to_string(t) + ": ";
+      if (r.roots.size() == 1 && r.roots[0] != kAbove) {
+        y.irr = fixed_text(r.roots[0], 2);
+        irr_guess = r.roots[0];
+      } else if (r.roots.size() == 1) {
+        a.notes.push_back(year + "the IRR lies above 1000.00 %.");
+      } else if (r.roots.empty()) {
+        a.notes.push_back(year + no_irr_reason(r.none));
       } else {
-        a.notes.push_back("Year " + std::to_string(t) + ": the IRR lies above 1000.00 %.");
+        a.notes.push_back(year + "several IRRs: " + listed(r.roots) + ".");
       }
     }
-    if (t == hold) result.irr = y.irr;
+    if (t == hold) {
+      result.irr = y.irr;
+      result.irr_roots = y.irr_roots;
+    }
     if (!options.hold_only) result.years.push_back(std::move(y));
   } catch (Beyond& beyond) {
     if (beyond.year == 0) beyond.year = t;
@@ -292,15 +322,15 @@ Result analyse_or_throw(const CellTexts& cells, const Inputs& inputs, std::strin
   // For the hold.
   if (projection) {
     const Money returned =
-        cash_flows_known ? plus(Cents{sum_cash_flow}, last_sale, "total of the cash flows and the sale") : std::nullopt;
-    result.total_profit = money_figure(minus(returned, invested, "total profit"));
+        cash_flows_known ? plus(Cents{sum_cash_flow}, last_sale, "the total of the cash flows and the sale") : std::nullopt;
+    result.total_profit = money_figure(minus(returned, invested, "the total profit"));
     if (returned && invested_positive) {
       result.equity_multiple = fixed_text(div_round(returned->value * 100, invested->value), 2);
     }
   }
 
   // Year-1 figures.
-  const Money noi1 = minus(income1, expenses1, "net operating income");
+  const Money noi1 = minus(income1, expenses1, "the year-1 net operating income");
   result.cap_rate = ratio(value_of(noi1), price, 100, a.notes, "Cap rate is not defined: the price paid is 0.");
   result.debt_cover =
       ratio(value_of(noi1), ds1, 1, a.notes, "Debt cover is not defined: the year-1 debt service is 0.");
@@ -324,9 +354,12 @@ Result analyse_or_throw(const CellTexts& cells, const Inputs& inputs, std::strin
 Result analyse(const CellTexts& cells, const Inputs& inputs, std::string_view separator, const Options& options) {
   try {
     return analyse_or_throw(cells, inputs, separator, options);
-  } catch (const Beyond&) {
+  } catch (const Beyond& beyond) {
     Result empty;
-    empty.notes.emplace_back("A figure lies beyond 10^15: the analysis is left empty.");
+    std::string name = beyond.figure;
+    if (beyond.year != 0) name += " of year " + std::to_string(beyond.year);
+    if (name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    empty.notes.push_back(name + " lies beyond 10^15: the analysis is left empty.");
     return empty;
   }
 }

@@ -24,6 +24,7 @@ enum class Kind {
   ratio,    // to 0.01, written "1.52"
   count,    // a whole number: years, a year's number
   month,    // a month's number
+  rates,    // the IRRs: percentages as strings, ascending
 };
 
 enum class Level { summary, year, schedule };
@@ -38,6 +39,7 @@ struct Value {
   const Figure* figure = nullptr;
   const std::optional<int>* number = nullptr;
   const int* integer = nullptr;  // a year's number, always known
+  const Rates* rates = nullptr;
 };
 
 struct Field {
@@ -74,6 +76,10 @@ inline constexpr std::array kFields = std::to_array<Field>({
      "cash received on the sale are worth nothing together. Not given where there is no such rate, or more than "
      "one.",
      [](const Result& r) { return Value{.figure = &r.irr}; }},
+    {"irr_roots", "IRRs over the hold, %", Kind::rates, Level::summary, kInJson,
+     "Every rate at which the cash invested, the hold's cash flows and the sale are worth nothing together, "
+     "lowest first: one where the IRR is defined, none or several where it is not.",
+     [](const Result& r) { return Value{.rates = &r.irr_roots}; }},
     {"total_profit", "Total profit", Kind::money, Level::summary, kInJson | kInCsv | kOnPage,
      "Every year's cash flow and the cash received on the sale, less the cash invested.",
      [](const Result& r) { return Value{.figure = &r.total_profit}; }},
@@ -147,6 +153,10 @@ inline constexpr std::array kFields = std::to_array<Field>({
     {"irr", "If sold: IRR %", Kind::percent, Level::year, kInJson | kOnPage,
      "The internal rate of return of a hold that ends with a sale at the year's end.", nullptr,
      [](const Year& y) { return Value{.figure = &y.irr}; }},
+    {"irr_roots", "If sold: IRRs %", Kind::rates, Level::year, kInJson,
+     "Every rate at which the flows of a hold ending with a sale at the year's end are worth nothing together, "
+     "lowest first.",
+     nullptr, [](const Year& y) { return Value{.rates = &y.irr_roots}; }},
 
     {"month", "Month", Kind::month, Level::schedule, kOnPage, "The month of the loan, from its first payment."},
     {"payment", "Payment", Kind::money, Level::schedule, kOnPage,

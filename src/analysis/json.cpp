@@ -48,6 +48,17 @@ void append_value(std::string& out, std::string_view key, const Value& value) {
     out += *value.number ? std::to_string(**value.number) : "null";
   } else if (value.integer) {
     out += std::to_string(*value.integer);
+  } else if (value.rates) {
+    if (!*value.rates) {
+      out += "null";
+    } else {
+      out.push_back('[');
+      for (const std::string& rate : **value.rates) {
+        if (out.back() != '[') out.push_back(',');
+        append_string(out, rate);
+      }
+      out.push_back(']');
+    }
   }
   out.push_back(',');
 }

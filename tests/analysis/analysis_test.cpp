@@ -67,7 +67,7 @@ Deal flows(const char* invested, const char* rent, const char* price, const char
 // C0 = -4,000, C1 = +2,000, C2 = +4,000 has the IRR 28.08 % (2x^2 + x - 2 = 0
 // for x = 1/(1 + r): x = (sqrt(17) - 1) / 4). Lorie and Savage's pump ("Three
 // Problems in Rationing Capital", 1955): -1,600, +10,000, -10,000 has two
-// IRRs, 25 % and 400 %, so no single one.
+// IRRs, 25 % and 400 %: no single one, and the note lists both.
 TEST(AnalysisPublished, TextbookIrrAndTwoRoots) {
   // CF_1 = CF_2 = 2000, S_2 = 2000.
   const Result r = flows("4000", "2000", "2000", "2").run();
@@ -79,7 +79,9 @@ TEST(AnalysisPublished, TextbookIrrAndTwoRoots) {
   const Result p = pump.run();
   EXPECT_EQ(p.years[1].cash_flow, text("-10000.00"));
   EXPECT_EQ(p.irr, std::nullopt);
-  EXPECT_TRUE(has_note(p, "Year 2: no single IRR."));
+  EXPECT_TRUE(has_note(p, "Year 2: several IRRs: 25.00 % and 400.00 %."));
+  EXPECT_EQ(p.irr_roots, (std::vector<std::string>{"25.00", "400.00"}));
+  EXPECT_EQ(r.irr_roots, std::vector<std::string>{"28.08"});
 }
 
 TEST(AnalysisSchedule, ZeroAndNegativeRates) {
@@ -277,7 +279,7 @@ TEST(AnalysisReadingCells, PricePaidSetsTheLoan) {
   EXPECT_EQ(r.years.at(0).debt_service, std::nullopt);
 }
 
-TEST(AnalysisInputs, FailingInputsAndTheBoundEmptyTheAnalysis) {
+TEST(AnalysisInputs, FailingInputsEmptyTheAnalysis) {
   struct Row {
     std::size_t input;
     const char* text;
@@ -305,20 +307,44 @@ TEST(AnalysisInputs, FailingInputsAndTheBoundEmptyTheAnalysis) {
   zero.inputs.extra_principal = "-0.004";
   EXPECT_EQ(zero.run().payment, text("1663.26"));
 
-  const char* beyond = "A figure lies beyond 10^15: the analysis is left empty.";
+}
+
+TEST(AnalysisInputs, FigureBeyondTheBoundEmptiesTheAnalysisAndIsNamed) {
   Deal big = loan("250000", "7", "360");
   big.cells[56] = "1E15";  // exactly the bound, and expenses to match
   big.cells[58] = "1E15";
   big.inputs.hold_years = "1";
   EXPECT_EQ(big.run().years.at(0).income, text("1000000000000000.00"));
-  big.cells[56] = "1000000000000000.01";
-  Result r = big.run();
-  EXPECT_EQ(r.notes, std::vector<std::string>{beyond});
-  EXPECT_EQ(r.hold_years, std::nullopt);
-  // Growth takes the value past the bound in year 40.
-  Deal grows = loan("250000", "7", "360", "40");
-  grows.inputs.value_growth = "200";
-  EXPECT_EQ(grows.run().notes, std::vector<std::string>{beyond});
+  // Beyond it the whole analysis is empty, its note naming the figure.
+  struct Row {
+    const char* cell56;
+    const char* price;
+    const char* selling_costs;
+    const char* hold;
+    const char* value_growth;
+    const char* note;
+  };
+  const Row rows[] = {
+      {"1000000000000000.01", "250000", "", "1", "", "Total rent per year (Edit56) lies beyond 10^15: the analysis is left empty."},
+      // Growth takes the value past the bound in year 21.
+      {"0", "250000", "", "40", "200", "The value of year 21 lies beyond 10^15: the analysis is left empty."},
+      // Each year's figures within it, their sum with the sale not.
+      {"600000000000000", "900000000000000", "", "2", "",
+       "The total of the cash flows and the sale lies beyond 10^15: the analysis is left empty."},
+      // Selling costs below zero: the sale price less them is the figure.
+      {"0", "700000000000000", "-50", "1", "",
+       "The sale price less the selling costs of year 1 lies beyond 10^15: the analysis is left empty."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.note);
+    Deal d = flows("1000", row.cell56, row.price, row.hold);
+    d.inputs.selling_costs = row.selling_costs;
+    d.inputs.value_growth = row.value_growth;
+    const Result r = d.run();
+    EXPECT_EQ(r.notes, std::vector<std::string>{row.note});
+    EXPECT_EQ(r.hold_years, std::nullopt);
+    EXPECT_TRUE(r.years.empty());
+  }
 }
 
 TEST(AnalysisYearOne, LenderFiguresAndUndefinedDivisors) {
@@ -382,13 +408,13 @@ TEST(AnalysisJson, KeysInOrderNullsAndIntegers) {
   std::string out;
   analysis::append_json(out, d.run());
   EXPECT_EQ(out,
-            "{\"hold_years\":1,\"invested\":\"4000.00\",\"payment\":null,\"irr\":null,"
+            "{\"hold_years\":1,\"invested\":\"4000.00\",\"payment\":null,\"irr\":null,\"irr_roots\":null,"
             "\"total_profit\":null,\"equity_multiple\":null,\"payoff_month\":null,\"total_interest\":null,"
             "\"interest_saved\":null,\"cap_rate\":null,\"debt_cover\":null,\"loan_to_value\":\"0.00\","
             "\"break_even_occupancy\":null,\"rent_multiplier\":null,\"years\":[{\"year\":1,"
             "\"income\":\"2000.00\",\"expenses\":null,\"noi\":null,\"debt_service\":\"0.00\","
             "\"cash_flow\":null,\"cash_on_cash\":null,\"balance\":\"0.00\",\"value\":\"2000.00\","
-            "\"equity\":\"2000.00\",\"cash_to_receive\":\"2000.00\",\"irr\":null}],"
+            "\"equity\":\"2000.00\",\"cash_to_receive\":\"2000.00\",\"irr\":null,\"irr_roots\":null}],"
             "\"notes\":[\"- expenses (Edit58): 'x\\\"' is not a valid floating point value.\","
             "\"Rent multiplier is not defined: the gross potential income is 0.\"]}");
 }
@@ -451,7 +477,8 @@ TEST(AnalysisFields, JsonWritesEveryFieldOfTheTableAndNoOther) {
     if (f.level == analysis::Level::schedule) continue;
     const analysis::Value v = f.of_result ? f.of_result(r) : f.of_year(r.years.at(0));
     if (f.key == "interest_saved") continue;  // null without extra principal
-    EXPECT_TRUE((v.figure && v.figure->has_value()) || (v.number && v.number->has_value()) || v.integer);
+    EXPECT_TRUE((v.figure && v.figure->has_value()) || (v.number && v.number->has_value()) || v.integer ||
+                (v.rates && v.rates->has_value()));
   }
 }
 

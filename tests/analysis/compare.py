@@ -10,9 +10,10 @@ CSV table of the worksheet's inputs and the analysis inputs, and is given
 --analysis --format jsonl --columns with the nine cells the analysis reads
 (and --decimal); the oracle then analyses the texts that the worksheet left
 in those cells. The
-oracle takes each year's IRR from the program only as the place to try
-first: it checks that place by the exact signs at both neighbouring
-midpoints, and searches the whole range itself where they disagree. Exits 1
+oracle takes each year's IRRs from the program only as the places to try
+first: it checks a single one by the exact signs at both neighbouring
+midpoints, several by Sturm's counts in each one's rounding cell and in
+all, and searches the whole range itself where they disagree. Exits 1
 on any difference, listing the first ones."""
 
 import argparse
@@ -32,10 +33,15 @@ BATCH = 2000
 
 
 def hints(result):
+    """Each year's IRRs as the program gives them: hundredths, or 'above'."""
     out = {}
     for year in result.get("years") or []:
-        if year.get("irr") is not None:
-            out[year["year"]] = int(round(float(year["irr"]) * 100))
+        roots = year.get("irr_roots")
+        if isinstance(roots, list) and all(isinstance(r, str) for r in roots):
+            try:
+                out[year["year"]] = ["above" if r == ">1000.00" else int(round(float(r) * 100)) for r in roots]
+            except ValueError:
+                pass
     return out
 
 

@@ -52,9 +52,10 @@ TEST(WorksheetBatchAnalysis, CsvColumnsAndDefaults) {
   EXPECT_EQ(first,
             "150000,5,20000.00,821.69,10.13,10004.40,1.50,19305.80,360,165806.98,,8.00,1.22,86.67,82.17,12.50,"
             ",,,,6,,,,");
-  // At 160000 the cap rate is 7.50, the loan to value 81.25; the default hold.
+  // At 160000 the cap rate is 7.50, and the loan is the price paid less the
+  // deposit: 140000, a loan to value of 87.50; the default hold.
   EXPECT_EQ(second.substr(0, 10), "150000,10,") << second;
-  EXPECT_NE(second.find(",7.50,1.22,81.25,"), std::string::npos) << second;
+  EXPECT_NE(second.find(",7.50,1.13,87.50,"), std::string::npos) << second;
   EXPECT_NE(second.find(",160000,,,,,,,"), std::string::npos) << second;
 }
 

@@ -81,7 +81,11 @@ describe('hold and sell', () => {
       for (const key of SUMMARY) {
         assert.equal(got.summary[key], want[key] === null ? null : String(want[key]), `${key}: ${label}`);
       }
-      const years = want.years.map(({ year, ...rest }) => ({ year: String(year), ...rest }));
+      // Each year's figures (irr_roots is JSON's alone: the notes list several).
+      const years = want.years.map(({ year, ...rest }) => {
+        delete rest.irr_roots;
+        return { year: String(year), ...rest };
+      });
       assert.deepEqual(got.years, years, label);
       assert.deepEqual(got.rows, want.years.map((y) => String(y.year)), label);
       assert.equal(got.summary.cash_to_receive, want.years.at(-1)?.cash_to_receive ?? null, label);
