@@ -117,8 +117,17 @@ describe('hold and sell', () => {
       .map((row) => [row.cells[0].textContent, [...row.cells].slice(1).map((c) => c.textContent)])));
     assert.deepEqual(bars['Value growth'], ['-1 point', valueDown.irr, '+1 point', valueUp.irr]);
     assert.equal(bars.Interest[3], interestUp.irr);
-    assert.deepEqual(Object.keys(bars), ['Rent', 'Vacancy', 'Expenses', 'Capitalization rate', 'Interest',
+    assert.deepEqual(Object.keys(bars), ['Rent', 'Vacancy', 'Expenses', 'Price', 'Interest',
       'Income growth', 'Expense growth', 'Value growth']);
+    // Each bar holds the price at the deal's: more rent, lower expenses or a
+    // lower price raise the IRR. The rent bar is the worksheet with the rent
+    // typed 10 % higher and the deal's price as the price paid.
+    const irr = (text) => Number(text);
+    assert.ok(irr(bars.Rent[3]) > irr(base.irr) && irr(bars.Rent[1]) < irr(base.irr), bars.Rent.join(' '));
+    assert.ok(irr(bars.Expenses[1]) > irr(base.irr) && irr(bars.Expenses[3]) < irr(base.irr), bars.Expenses.join(' '));
+    assert.ok(irr(bars.Price[1]) > irr(base.irr) && irr(bars.Price[3]) < irr(base.irr), bars.Price.join(' '));
+    const [rentUp] = batch([{ ...deal, cells: { ...deal.cells, Edit5: '1100' }, hold: { ...deal.hold, price_paid: await page.inputValue('#Edit62') } }]);
+    assert.equal(bars.Rent[3], rentUp.irr);
     assert.match(await cellText(page, '#whatif-table caption'), new RegExp(`current deal: ${base.irr}$`));
     assert.match(await cellText(page, '#whatif-chart .current-label'), new RegExp(`current deal ${base.irr} %`));
     await context.close();
