@@ -91,6 +91,20 @@ describe('hold and sell', () => {
       assert.equal(got.summary.cash_to_receive, want.years.at(-1)?.cash_to_receive ?? null, label);
       assert.deepEqual(got.notes, want.notes, label);
     }
+    // The analysis' field table, as the page has it: every figure of the
+    // summary and the year table has its place, and every key batch writes
+    // but irr_roots (JSON's alone) is one of them.
+    const places = await page.evaluate(() => {
+      const fields = JSON.parse(document.getElementById('analysis-fields').textContent);
+      const has = (f) => (f.level === 'summary' ? document.querySelector(`#hold-summary [data-field="${f.key}"]`)
+        : document.querySelector(`#hold-table th[data-key="${f.key}"]`)) !== null;
+      return fields.filter((f) => f.level !== 'schedule').map((f) => [f.level, f.key, has(f), f.definition.length > 0]);
+    });
+    for (const [level, key, placed, defined] of places) assert.ok(placed && defined, `${level} ${key}`);
+    const keysOf = (level) => places.filter(([l]) => l === level).map(([, key]) => key);
+    const skip = ['years', 'notes', 'irr_roots'];
+    assert.deepEqual(Object.keys(expected[0]).filter((k) => !skip.includes(k)).filter((k) => !keysOf('summary').includes(k)), []);
+    assert.deepEqual(Object.keys(expected[0].years[0]).filter((k) => !skip.includes(k)).filter((k) => !keysOf('year').includes(k)), []);
     // The last deal's inputs do not read: each says so beside it, as the notes do.
     assert.equal(await cellText(page, '#hold_years-message'), 'The hold is a whole number of years from 1 to 40.');
     assert.equal(await cellText(page, '#extra_principal-message'), '\'x\' is not a valid floating point value.');
@@ -154,6 +168,7 @@ describe('hold and sell', () => {
     // Each opened year lists its twelve months, the last the year's balance.
     const year = page.locator('#hold-schedule details[data-year="2"]');
     await year.locator('summary').click();
+    await year.locator('tbody tr').first().waitFor();  // the months are written on the toggle event, a task later
     const months = await year.locator('tbody tr').evaluateAll((rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
     assert.deepEqual(months.map((m) => m[0]), Array.from({ length: 12 }, (_, k) => String(13 + k)));
     assert.equal(months.at(-1)[4], await cellText(page, '#hold-table tr[data-year="2"] [data-field="balance"]'));
