@@ -127,7 +127,17 @@
 //
 // "To 0.01" is always half away from zero. Money is written with exactly
 // two decimals and a "." ("-1234.50"), percentages and ratios likewise
-// ("12.34"). Nothing here throws except std::bad_alloc.
+// ("12.34"); worksheet-batch's CSV writes them with its --decimal
+// separator, as it writes the cells, while JSON keeps ".". Every figure's
+// key, label, kind and definition stand in fields.h. Nothing here throws
+// except std::bad_alloc.
+//
+// The page's what-if (web/module.cpp) runs the analysis with one thing
+// changed each way and the price held at the deal's (the price paid, or
+// else the worksheet's Purchase Price and Loan Amount as the deal has
+// them): rent and every expense +-10 %, vacancy +-5 points, the interest
+// and each growth +-1 point, each on the whole worksheet run again; the
+// price +-10 % as the price paid.
 #pragma once
 
 #include <array>
