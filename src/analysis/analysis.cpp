@@ -196,6 +196,8 @@ Result analyse_or_throw(const CellTexts& cells, const Inputs& inputs, std::strin
       a.notes.emplace_back("The loan never shrinks: the payment does not cover the interest.");
     }
   }
+  result.price = money_figure(price);
+  result.loan = money_figure(loan);
   result.payment = money_figure(payment);
   if (schedule && loan->value > 0) {
     result.payoff_month = schedule->payoff;

@@ -117,6 +117,7 @@
 //   - irr_roots (the year's, and the hold's for year H): the roots as
 //     written above, ascending ("-2.85"; above 1000.00 % ">1000.00"); []
 //     where there is none or where K <= 0; null where a flow is not known.
+// - The summary shows P (price) and L (loan), 0.00 without a loan.
 // - For the hold H: the IRR (year H's), total profit sum CF_u + S_H - K,
 //   equity multiple (sum CF_u + S_H) / K to 0.01.
 // - Year-1 figures, each to 0.01: cap rate NOI_1 / P 100, debt cover
@@ -196,6 +197,7 @@ struct ScheduleYear {
 
 struct Result {
   std::optional<int> hold_years;
+  Figure price, loan;  // the price paid as used, and L
   Figure invested, payment, irr, total_profit, equity_multiple;
   Rates irr_roots;
   std::optional<int> payoff_month;

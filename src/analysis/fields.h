@@ -63,6 +63,14 @@ inline constexpr std::array kFields = std::to_array<Field>({
     {"hold_years", "Hold, years", Kind::count, Level::summary, kInJson | kInCsv | kOnPage,
      "How many years the property is held before it is sold.",
      [](const Result& r) { return Value{.number = &r.hold_years}; }},
+    {"price", "Price paid, as used", Kind::money, Level::summary, kInJson | kOnPage,
+     "The price the analysis takes as paid: the price paid typed in the part, or else the worksheet's Purchase "
+     "Price.",
+     [](const Result& r) { return Value{.figure = &r.price}; }},
+    {"loan", "Amount borrowed", Kind::money, Level::summary, kInJson | kOnPage,
+     "The loan: a typed price paid less the deposit, or else the worksheet's Loan Amount less the deposit; 0 "
+     "without a loan.",
+     [](const Result& r) { return Value{.figure = &r.loan}; }},
     {"invested", "Invested (deposit and purchase costs)", Kind::money, Level::summary, kInJson | kInCsv | kOnPage,
      "The cash put in at the purchase: the deposit and the purchase costs (closing, repairs).",
      [](const Result& r) { return Value{.figure = &r.invested}; }},

@@ -258,6 +258,8 @@ TEST(AnalysisReadingCells, PricePaidSetsTheLoan) {
   d.inputs.price_paid = "620000";
   Result r = d.run();
   EXPECT_EQ(r.loan_to_value, text("83.87"));  // 520000 / 620000, not 465000 of it
+  EXPECT_EQ(r.price, text("620000.00"));
+  EXPECT_EQ(r.loan, text("520000.00"));
   EXPECT_EQ(r.payment, text("4563.38"));      // the annuity of 520000
   d.inputs.price_paid = "290000";
   EXPECT_EQ(d.run().loan_to_value, text("65.52"));  // 190000 / 290000, not 111.45 %
@@ -408,7 +410,8 @@ TEST(AnalysisJson, KeysInOrderNullsAndIntegers) {
   std::string out;
   analysis::append_json(out, d.run());
   EXPECT_EQ(out,
-            "{\"hold_years\":1,\"invested\":\"4000.00\",\"payment\":null,\"irr\":null,\"irr_roots\":null,"
+            "{\"hold_years\":1,\"price\":\"2000.00\",\"loan\":\"0.00\",\"invested\":\"4000.00\","
+            "\"payment\":null,\"irr\":null,\"irr_roots\":null,"
             "\"total_profit\":null,\"equity_multiple\":null,\"payoff_month\":null,\"total_interest\":null,"
             "\"interest_saved\":null,\"cap_rate\":null,\"debt_cover\":null,\"loan_to_value\":\"0.00\","
             "\"break_even_occupancy\":null,\"rent_multiplier\":null,\"years\":[{\"year\":1,"

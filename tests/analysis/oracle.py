@@ -389,7 +389,7 @@ def analyse(cells, inputs, sep, irr_hints=None):
         return empty([beyond.note()])
 
 
-FIELDS = ("hold_years", "invested", "payment", "irr", "irr_roots", "total_profit", "equity_multiple",
+FIELDS = ("hold_years", "price", "loan", "invested", "payment", "irr", "irr_roots", "total_profit", "equity_multiple",
           "payoff_month", "total_interest", "interest_saved", "cap_rate", "debt_cover",
           "loan_to_value", "break_even_occupancy", "rent_multiplier")
 
@@ -548,6 +548,8 @@ def _analyse(cells, inputs, sep, irr_hints):
                         plain_total = check(plain_total + m[1], "the total interest")
                     out["interest_saved"] = money_text(check(plain_total - total, "the interest saved"))
     out["payment"] = None if payment is None else money_text(payment)
+    out["price"] = None if price is None else money_text(price)
+    out["loan"] = None if loan is None else money_text(loan)
 
     invested = None if deposit is None else check(deposit + costs, "the invested cash")
     out["invested"] = None if invested is None else money_text(invested)

@@ -93,8 +93,8 @@ TEST(WorksheetBatchAnalysis, JsonObjectNotesAndRegionalSeparator) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::size_t second = r.out.find('\n') + 1;
   const std::string first_row = r.out.substr(0, second);
-  EXPECT_NE(first_row.find("\"reports\":[],\"analysis\":{\"hold_years\":2,\"invested\":\"20000.00\","
-                           "\"payment\":\"821.69\""),
+  EXPECT_NE(first_row.find("\"reports\":[],\"analysis\":{\"hold_years\":2,\"price\":\"150000.00\","
+                           "\"loan\":\"130000.00\",\"invested\":\"20000.00\",\"payment\":\"821.69\""),
             std::string::npos)
       << first_row;
   EXPECT_NE(first_row.find("{\"year\":2,"), std::string::npos);

@@ -17,7 +17,7 @@ const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 const HOLD = ['price_paid', 'income_growth', 'expense_growth', 'value_growth', 'hold_years', 'selling_costs',
   'purchase_costs', 'extra_principal'];
-const SUMMARY = ['hold_years', 'invested', 'payment', 'irr', 'total_profit', 'equity_multiple', 'payoff_month',
+const SUMMARY = ['hold_years', 'price', 'loan', 'invested', 'payment', 'irr', 'total_profit', 'equity_multiple', 'payoff_month',
   'total_interest', 'interest_saved', 'cap_rate', 'debt_cover', 'loan_to_value', 'break_even_occupancy', 'rent_multiplier'];
 
 // A four-unit house bought at a cap rate of 8 %, 100000 down, the rest lent at 10 %.
