@@ -6,8 +6,8 @@
 // the cells' captions and numbers as the catalogue and the worksheet name
 // them; no Qt, no binary floating point in any figure. Its parts: reading
 // (read.h), the loan's payment and schedule (loan.h), the IRR (irr.h), the
-// projection (analysis.cpp), the fields (fields.h), JSON (json.h). Shared by the tools
-// and the page's WebAssembly module. The rules below are the contract; the
+// projection (analysis.cpp), the fields (fields.h), JSON (json.h). Shared
+// by the tools and the page's WebAssembly module. The rules below are the contract; the
 // code, the tests and the oracle (tests/analysis/oracle.py) refer to them.
 //
 // Reading
@@ -101,8 +101,9 @@
 //   zero counts): the flows (-K, CF_1, ..., CF_{t-1}, CF_t + S_t) are the
 //   coefficients of an integer polynomial in x = 1 / (1 + r) > 0, whose
 //   distinct positive roots are counted by Descartes' rule of signs (no
-//   sign change, zeros skipped: none; one: exactly one) and otherwise by
-//   Sturm's theorem. Each root is correctly rounded to 0.01 %: each
+//   sign change, zeros skipped: none; one: exactly one), with more by the
+//   same rule on halvings of the range, and by Sturm's theorem where those
+//   leave it open (a double root). Each root is correctly rounded to 0.01 %: each
 //   midpoint's side is decided exactly; a root exactly at a midpoint
 //   rounds away from zero; a rate above -100 % that rounds to -100.00 is
 //   "-100.00".
