@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/fields.h"
+
 namespace batch {
 
 // The output's own column: each row's failures.
@@ -68,11 +70,35 @@ struct Columns {
   std::array<std::size_t, 8> analysis_inputs{};
 };
 
-// worksheet-batch --analysis's output columns, after the cells.
-inline constexpr std::array<std::string_view, 13> kAnalysisColumns = {
-    "payment",  "irr",        "total_profit",  "equity_multiple",      "cash_to_receive",
-    "payoff_month", "total_interest", "cap_rate", "debt_cover", "loan_to_value",
-    "break_even_occupancy", "rent_multiplier", "analysis_notes"};
+// worksheet-batch --analysis's output columns, after the cells: the
+// summary's fields written in CSV (analysis/fields.h), the analysis inputs
+// as the row gave them (all but hold_years, a field of its own: the hold
+// used), and the notes.
+inline constexpr std::string_view kAnalysisNotesColumn = "analysis_notes";
+inline constexpr std::size_t kAnalysisFigureColumns =
+    analysis::field_count(analysis::Level::summary, analysis::kInCsv);
+// Whether the input of kInputNames' index `input` is written as a field.
+constexpr bool input_is_field(std::size_t input) {
+  const analysis::Field* field = analysis::find_field(analysis::Level::summary, analysis::kInputNames[input]);
+  return field != nullptr && (field->outputs & analysis::kInCsv) != 0;
+}
+inline constexpr std::size_t kEchoedInputs = [] {
+  std::size_t n = 0;
+  for (std::size_t k = 0; k < analysis::kInputNames.size(); ++k) n += !input_is_field(k);
+  return n;
+}();
+inline constexpr auto kAnalysisColumns = [] {
+  std::array<std::string_view, kAnalysisFigureColumns + kEchoedInputs + 1> columns{};
+  std::size_t k = 0;
+  for (const analysis::Field& field : analysis::kFields) {
+    if (field.level == analysis::Level::summary && (field.outputs & analysis::kInCsv) != 0) columns[k++] = field.key;
+  }
+  for (std::size_t input = 0; input < analysis::kInputNames.size(); ++input) {
+    if (!input_is_field(input)) columns[k++] = analysis::kInputNames[input];
+  }
+  columns[k] = kAnalysisNotesColumn;
+  return columns;
+}();
 
 // Resolves a header read with `delimiter`; throws csv::Error (on line
 // `line`) for a cell named twice, a read-only cell, a near miss of a

@@ -208,22 +208,31 @@ std::optional<std::string> Layout::row(std::string& out, const std::vector<std::
     for (const std::size_t column : columns_.labels) csv_field(writer, fields[column]);
     for (const int cell : cells_) csv_field(writer, evaluator.sheet().text(cell));
     if (analysis) {
+      // The figures with the separator the cells have; the inputs as given.
+      // The hold is both: the hold used, or the row's text where it does
+      // not read, so that the row reads back to the same analysis.
+      const auto input_text = [&](std::size_t input) {
+        const std::size_t column = columns_.analysis_inputs[input];
+        return column ? fields[column - 1] : std::string();
+      };
+      for (const analysis::Field& field : analysis::kFields) {
+        if (field.level != analysis::Level::summary || (field.outputs & analysis::kInCsv) == 0) continue;
+        const analysis::Value value = field.of_result(*analysis);
+        if (value.number) {
+          std::string text = *value.number ? std::to_string(**value.number) : std::string();
+          const auto input = std::find(analysis::kInputNames.begin(), analysis::kInputNames.end(), field.key);
+          if (text.empty() && input != analysis::kInputNames.end()) {
+            text = input_text(static_cast<std::size_t>(input - analysis::kInputNames.begin()));
+          }
+          csv_field(writer, text);
+        } else {
+          csv_field(writer, *value.figure ? decimal_text(**value.figure) : std::string());
+        }
+      }
+      for (std::size_t k = 0; k < analysis::kInputNames.size(); ++k) {
+        if (!input_is_field(k)) csv_field(writer, input_text(k));
+      }
       const analysis::Result& a = *analysis;
-      // The hold's cash to receive: its last year's.
-      const analysis::Figure sale = a.years.empty() ? analysis::Figure() : a.years.back().cash_to_receive;
-      const auto figure = [&](const analysis::Figure& f) { csv_field(writer, f ? *f : std::string()); };
-      figure(a.payment);
-      figure(a.irr);
-      figure(a.total_profit);
-      figure(a.equity_multiple);
-      figure(sale);
-      csv_field(writer, a.payoff_month ? std::to_string(*a.payoff_month) : std::string());
-      figure(a.total_interest);
-      figure(a.cap_rate);
-      figure(a.debt_cover);
-      figure(a.loan_to_value);
-      figure(a.break_even_occupancy);
-      figure(a.rent_multiplier);
       std::string notes;
       for (const std::string& note : a.notes) notes += (notes.empty() ? "" : "\n") + note;
       csv_field(writer, notes);
@@ -299,6 +308,13 @@ analysis::Result Layout::analyse(const std::vector<std::string>& fields, const E
   const engine::Sheet& sheet = evaluator.sheet();
   return analysis::analyse([&sheet](int cell) -> std::string_view { return sheet.text(cell); }, inputs,
                            options_.decimal);
+}
+
+std::string Layout::decimal_text(std::string text) const {
+  if (options_.decimal != ".") {
+    if (const std::size_t point = text.find('.'); point != std::string::npos) text.replace(point, 1, options_.decimal);
+  }
+  return text;
 }
 
 void Layout::csv_field(csv::Writer& writer, const std::string& text) const {

@@ -16,10 +16,12 @@
 //
 // With --analysis (analysis/analysis.h, from the sheet's texts and the
 // row's analysis inputs): CSV gains the columns of kAnalysisColumns before
-// "reports", each figure's text ("-1234.50", "12.34", the payoff month's
-// number) or an empty field where it is null, and the analysis' notes one
-// a line; each JSON object gains, after "reports", "analysis" as
-// analysis/json.h writes it.
+// "reports": each figure's text with the --decimal separator ("-1234,50"
+// with ","; the payoff month and the hold a whole number) or an empty field
+// where it is null, the eight inputs as the row gave them (empty where it
+// has no column), and the analysis' notes one a line; each JSON object
+// gains, after "reports", "analysis" as analysis/json.h writes it, with
+// ".".
 #pragma once
 
 #include <cstddef>
@@ -63,6 +65,8 @@ class Layout {
 
  private:
   void csv_field(csv::Writer& writer, const std::string& text) const;
+  // An analysis figure ("-1234.50") with the --decimal separator.
+  std::string decimal_text(std::string text) const;
 
   const Columns& columns_;
   const Options& options_;

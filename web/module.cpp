@@ -10,9 +10,10 @@
 //
 // The hold-and-sell analysis (analysis/analysis.h) of the current sheet and
 // the part's eight inputs comes from here too, as one JSON text; so does
-// the what-if: the hold's IRR with one typed thing changed, each from the
-// whole worksheet run again on a scratch sheet that takes the page's texts
-// and then the changed text typed.
+// the what-if: the hold's IRR with one typed thing changed and the price
+// held at the deal's, each cell's change from the whole worksheet run again
+// on a scratch sheet that takes the page's texts and then the changed text
+// typed; the price's as the price paid.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -104,7 +105,10 @@ analysis::Result page_analysis(const analysis::Options& options) {
 // --- what-if -----------------------------------------------------------------
 
 // One thing the user typed, changed both ways: cells (each typed one, by a
-// factor or by points) or one of the analysis inputs (by points).
+// factor or by points), one of the analysis inputs (by points), or the
+// price. Every bar holds the price at the deal's: the price paid, or else
+// the worksheet's Purchase Price (and its Loan Amount), as the deal has
+// them, whatever the changed cells make of them.
 struct Change {
   const char* label;
   std::vector<int> cells;
@@ -113,6 +117,7 @@ struct Change {
   int points = 0;           // or plus and minus this many points
   const char* minus_text;
   const char* plus_text;
+  bool price = false;       // the price paid, by the percentage
 };
 
 const std::vector<Change>& changes() {
@@ -127,7 +132,7 @@ const std::vector<Change>& changes() {
         {"Rent", rents, -1, 10, 0, "-10 %", "+10 %"},
         {"Vacancy", vacancies, -1, 0, 5, "-5 points", "+5 points"},
         {"Expenses", expenses, -1, 10, 0, "-10 %", "+10 %"},
-        {"Capitalization rate", {calc::kCapitalisationRate}, -1, 0, 1, "-1 point", "+1 point"},
+        {"Price", {}, -1, 10, 0, "-10 %", "+10 %", true},
         {"Interest", {calc::kInterest}, -1, 0, 1, "-1 point", "+1 point"},
         {"Income growth", {}, 1, 0, 1, "-1 point", "+1 point"},
         {"Expense growth", {}, 2, 0, 1, "-1 point", "+1 point"},
@@ -167,6 +172,18 @@ std::optional<analysis::Figure> whatif_irr(const Change& change, int sign) {
   Page& p = page();
   analysis::Inputs inputs = p.inputs;
   std::vector<std::pair<int, std::string>> typed;
+  const engine::Sheet& own = p.application.sheet();
+  if (change.price) {
+    // The deal's price, changed, as the price paid.
+    const std::string& text = inputs.price_paid.empty() ? own.text(calc::kPurchasePrice) : inputs.price_paid;
+    if (text.empty()) return std::nullopt;
+    const std::optional<std::string> changed = changed_text(text, change, sign, p.separator);
+    if (!changed) return std::nullopt;
+    inputs.price_paid = *changed;
+    return analysis::analyse([&own](int cell) -> std::string_view { return own.text(cell); }, inputs, p.separator,
+                             kHoldOnly)
+        .irr;
+  }
   if (change.input >= 0) {
     // The sheet stays as it is: only the analysis runs again.
     std::string& text = analysis::input(inputs, static_cast<std::size_t>(change.input));
@@ -196,8 +213,13 @@ std::optional<analysis::Figure> whatif_irr(const Change& change, int sign) {
   sheet.restore_texts(p.application.sheet().texts());
   for (const auto& [cell, text] : typed) sheet.user_edit(cell, text);
   s.collector.reports.clear();
-  return analysis::analyse([&sheet](int cell) -> std::string_view { return sheet.text(cell); }, inputs,
-                           p.separator, kHoldOnly)
+  // The price held: the deal's Purchase Price and Loan Amount, not what
+  // the changed figures give (with a price paid, neither is read).
+  return analysis::analyse(
+             [&sheet, &own](int cell) -> std::string_view {
+               return cell == calc::kPurchasePrice || cell == calc::kLoanAmount ? own.text(cell) : sheet.text(cell);
+             },
+             inputs, p.separator, kHoldOnly)
       .irr;
 }
 

@@ -22,7 +22,9 @@
 // "NAME-message" for its failure), its summary and year table (each figure
 // in an element whose data-field is the analysis' JSON key; data-cell-text
 // on a worksheet figure shown there), and the places for its notes, charts
-// and schedule.
+// and schedule; and the analysis' field table (analysis/fields.h) as JSON
+// in <script type="application/json" id="analysis-fields">, from which the
+// script takes the labels of the comparison, the list and the schedule.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -35,6 +37,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/fields.h"
 #include "calc/routines.h"
 #include "engine/cells.h"
 #include "catalogue/cells.h"
@@ -425,43 +428,56 @@ constexpr std::array<HoldInput, 8> kHoldInputs = {{
     {"extra_principal", "Extra principal / month", "0"},
 }};
 
-struct Field {
-  std::string_view key;
-  std::string_view label;
-};
+const char* kind_name(analysis::Kind kind) {
+  switch (kind) {
+    case analysis::Kind::money: return "money";
+    case analysis::Kind::percent: return "percent";
+    case analysis::Kind::ratio: return "ratio";
+    case analysis::Kind::count: return "count";
+    case analysis::Kind::month: return "month";
+    case analysis::Kind::rates: return "rates";
+  }
+  return "";
+}
 
-constexpr std::array<Field, 15> kSummary = {{
-    {"hold_years", "Hold, years"},
-    {"invested", "Invested (deposit and purchase costs)"},
-    {"payment", "Loan payment / month (schedule, rounded up to the cent)"},
-    {"irr", "IRR over the hold, %"},
-    {"total_profit", "Total profit"},
-    {"equity_multiple", "Equity multiple"},
-    {"cash_to_receive", "Cash to receive at the sale"},
-    {"payoff_month", "Loan paid off in month"},
-    {"total_interest", "Total interest"},
-    {"interest_saved", "Interest saved by extra principal"},
-    {"cap_rate", "Cap rate at the price paid, %"},
-    {"debt_cover", "Debt cover (year 1)"},
-    {"loan_to_value", "Loan to value, %"},
-    {"break_even_occupancy", "Break-even occupancy, %"},
-    {"rent_multiplier", "Gross rent multiplier"},
-}};
+const char* level_name(analysis::Level level) {
+  switch (level) {
+    case analysis::Level::summary: return "summary";
+    case analysis::Level::year: return "year";
+    case analysis::Level::schedule: return "schedule";
+  }
+  return "";
+}
 
-constexpr std::array<Field, 12> kYearColumns = {{
-    {"year", "Year"},
-    {"income", "Income"},
-    {"expenses", "Expenses"},
-    {"noi", "Net operating income"},
-    {"debt_service", "Debt service"},
-    {"cash_flow", "Cash flow"},
-    {"cash_on_cash", "Cash on cash %"},
-    {"balance", "Loan balance"},
-    {"value", "Value"},
-    {"equity", "Equity"},
-    {"cash_to_receive", "If sold: cash to receive"},
-    {"irr", "If sold: IRR %"},
-}};
+// The analysis' fields for the page's script (compare.js, dealList.js,
+// hold.js): [{key, label, kind, level, definition}, ...], as JSON in a
+// script element that is never run. Only ASCII is written, and "<" never.
+void write_field_table(std::ostream& out) {
+  const auto string = [&out](std::string_view text) {
+    out << '"';
+    for (char c : text) {
+      if (c == '"' || c == '\\') out << '\\' << c;
+      else if (c == '<') out << "\\u003c";
+      else out << c;
+    }
+    out << '"';
+  };
+  out << "<script type=\"application/json\" id=\"analysis-fields\">[";
+  bool first = true;
+  for (const analysis::Field& field : analysis::kFields) {
+    if ((field.outputs & analysis::kOnPage) == 0) continue;
+    out << (first ? "" : ",") << "{\"key\":";
+    first = false;
+    string(field.key);
+    out << ",\"label\":";
+    string(field.label);
+    out << ",\"kind\":\"" << kind_name(field.kind) << "\",\"level\":\"" << level_name(field.level)
+        << "\",\"definition\":";
+    string(field.definition);
+    out << '}';
+  }
+  out << "]</script>\n";
+}
 
 void write_hold(std::ostream& out) {
   static_assert(kHoldInputs.size() == analysis::kInputNames.size());
@@ -484,13 +500,15 @@ void write_hold(std::ostream& out) {
   out << "</div>\n<h3>Over the hold</h3>\n<dl id=\"hold-summary\" class=\"hold-summary\">\n";
   out << "<div><dt>" << escaped(catalogue::cell(calc::kPaybackPerMonth).label)
       << " (worksheet, whole units)</dt><dd data-cell-text=\"" << calc::kPaybackPerMonth << "\"></dd></div>\n";
-  for (const Field& field : kSummary) {
+  for (const analysis::Field& field : analysis::kFields) {
+    if (field.level != analysis::Level::summary || (field.outputs & analysis::kOnPage) == 0) continue;
     out << "<div><dt>" << escaped(field.label) << "</dt><dd data-field=\"" << field.key << "\"></dd></div>\n";
   }
   out << "</dl>\n<ul id=\"hold-notes\" class=\"hold-notes\" aria-label=\"Notes on the analysis\"></ul>\n"
       << "<h3 id=\"HoldTableTitle\">Year by year</h3>\n<div class=\"table-frame\" tabindex=\"0\" "
          "role=\"region\" aria-labelledby=\"HoldTableTitle\">\n<table id=\"hold-table\">\n<thead><tr>";
-  for (const Field& column : kYearColumns) {
+  for (const analysis::Field& column : analysis::kFields) {
+    if (column.level != analysis::Level::year || (column.outputs & analysis::kOnPage) == 0) continue;
     out << "<th scope=\"col\" data-key=\"" << column.key << "\">" << escaped(column.label) << "</th>";
   }
   out << "</tr></thead>\n<tbody></tbody>\n</table>\n</div>\n"
@@ -503,6 +521,7 @@ void write_hold(std::ostream& out) {
          "<table id=\"whatif-table\"></table></div></figure>\n"
       << "</div>\n<h3>The loan's schedule by year</h3>\n<div id=\"hold-schedule\" class=\"hold-schedule\"></div>\n"
       << "</section>\n";
+  write_field_table(out);
 }
 
 std::string read_file(const char* path) {

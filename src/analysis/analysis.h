@@ -2,9 +2,12 @@
 // projection of a purchase held H years and sold, and its IRR, computed from
 // the worksheet's cell texts and eight inputs of its own, exact to the cent.
 //
-// Analysis layer: the standard library and the engine's number reading
-// only; no Qt, no binary floating point in any figure. Shared by the tools
-// and the page's WebAssembly module. The rules below are the contract; the
+// Analysis layer: the standard library, the engine's number reading, and
+// the cells' captions and numbers as the catalogue and the worksheet name
+// them; no Qt, no binary floating point in any figure. Its parts: reading
+// (read.h), the loan's payment and schedule (loan.h), the IRR (irr.h), the
+// projection (analysis.cpp), the fields (fields.h), JSON (json.h). Shared
+// by the tools and the page's WebAssembly module. The rules below are the contract; the
 // code, the tests and the oracle (tests/analysis/oracle.py) refer to them.
 //
 // Reading
@@ -24,11 +27,15 @@
 // - Bound: a money figure named here (read after rounding, or computed:
 //   L, A, each month's interest, payment and balance, I1, G1, I_t, E_t,
 //   NOI_t, DS_t, CF_t, B(t), V_t, equity, the selling costs R(V_t s/100),
-//   S_t, K, the total interest, the interest saved, sum CF_u + S_H and the
-//   total profit) beyond +-10^15 empties the whole analysis (every figure
-//   null, no years, no schedule) with the note "A figure lies beyond 10^15:
-//   the analysis is left empty.". Sums on the way to these (A + X before it
-//   is paid, E_1 + DS_1, the running sum of CF_u) are not held to it.
+//   the sale price less them V_t - R(V_t s/100), S_t, K, the total
+//   interest, the interest saved, sum CF_u + S_H and the total profit)
+//   beyond +-10^15 empties the whole analysis (every figure null, no years,
+//   no schedule) with a note that names it: "The total of the cash flows
+//   and the sale lies beyond 10^15: the analysis is left empty.", "The
+//   value of year 40 lies beyond 10^15: ...", "Total rent per year
+//   (Edit56) lies beyond 10^15: ..." (a cell, by its caption and name).
+//   Sums on the way to these (A + X before it is paid, E_1 + DS_1, the
+//   running sum of CF_u) are not held to it.
 // - A zero is written "0.00", never "-0.00".
 //
 // From the worksheet. An empty cell counts 0 unless stated; an unreadable
@@ -38,12 +45,17 @@
 // - D = R(Edit64). P = the price paid input, or else R(Edit62); an empty
 //   Edit62 without that input is missing ("Purchase Price (Edit62) is empty:
 //   there is no price paid.").
-// - The loan exists when Edit63 is not empty and L = R(Edit63) - D > 0;
-//   otherwise L = 0. With a loan: the yearly rate j % from Edit65 with
-//   -100 < j < 1000 (else "The interest rate lies above -100 % and below
-//   1000 %."; empty: missing), months n from Edit66, 1 to 1200 (else "The
-//   loan period is a whole number of months from 1 to 1200."; empty:
-//   missing); i = j / 1200.
+// - The price paid is what is paid: with the price paid input given, the
+//   loan is L = P - D, and the worksheet's Loan Amount (Edit63) is not
+//   read. Without it, L = R(Edit63) - D where Edit63 is not empty, and
+//   L = 0 where it is empty. A loan exists when L > 0; otherwise L = 0.
+//   With a loan: the yearly rate j % from Edit65 with -100 < j < 1000
+//   (else "The interest rate lies above -100 % and below 1000 %."), months
+//   n from Edit66, 1 to 1200 (else "The loan period is a whole number of
+//   months from 1 to 1200."); i = j / 1200. An empty one is missing, its
+//   note naming it and the loan: "Interest in % (Edit65) is empty: a loan
+//   of 465000.00 needs it; a deposit equal to the price means no loan."
+//   (likewise "Loan period months (Edit66) is empty: ...").
 // - The payment A = ceil(L i / (1 - (1 + i)^-n)) in cents, decided exactly;
 //   at a zero rate A = ceil(L / n).
 //
@@ -83,15 +95,30 @@
 //   costs) is 0 or less: cash on cash, IRR and the equity multiple are not
 //   defined.".
 // - Cash on cash CF_t / K 100, to 0.01.
-// - IRR if sold at the end of year t: the rate r > -1 with
-//   -K + sum_{u<=t} CF_u / (1+r)^u + S_t / (1+r)^t = 0. Defined when the
-//   flows (-K, CF_1, ..., CF_{t-1}, CF_t + S_t) change sign exactly once,
-//   zeros skipped; otherwise null with the note "Year t: no single IRR.".
-//   In % correctly rounded to 0.01: each midpoint's side is decided by the
-//   exact sign of the net present value there; a root exactly at a
-//   midpoint rounds away from zero. A rounded rate above 1000.00 % is null
-//   with the note "Year t: the IRR lies above 1000.00 %."; a rate above
-//   -100 % that rounds to -100.00 is "-100.00".
+// - IRRs if sold at the end of year t: the rates r > -1 with
+//   -K + sum_{u<=t} CF_u / (1+r)^u + S_t / (1+r)^t = 0, counted exactly
+//   and without multiplicity (a rate where the net present value touches
+//   zero counts): the flows (-K, CF_1, ..., CF_{t-1}, CF_t + S_t) are the
+//   coefficients of an integer polynomial in x = 1 / (1 + r) > 0, whose
+//   distinct positive roots are counted by Descartes' rule of signs (no
+//   sign change, zeros skipped: none; one: exactly one), with more by the
+//   same rule on halvings of the range, and by Sturm's theorem where those
+//   leave it open (a double root). Each root is correctly rounded to 0.01 %: each
+//   midpoint's side is decided exactly; a root exactly at a midpoint
+//   rounds away from zero; a rate above -100 % that rounds to -100.00 is
+//   "-100.00".
+//   - One root: the IRR. Rounded above 1000.00 % it is null with the note
+//     "Year t: the IRR lies above 1000.00 %.".
+//   - None: null, with the note "Year t: no IRR: the flows never turn
+//     positive." (or "... never turn negative."), or, where they change
+//     sign, "Year t: no IRR: the net present value never reaches zero.".
+//   - Several: null, with the note "Year 9: several IRRs: -2.85 % and
+//     31.40 %." (ascending; three or more "-2.85 %, 10.00 % and 31.40 %";
+//     a root above 1000.00 % is "above 1000 %", last).
+//   - irr_roots (the year's, and the hold's for year H): the roots as
+//     written above, ascending ("-2.85"; above 1000.00 % ">1000.00"); []
+//     where there is none or where K <= 0; null where a flow is not known.
+// - The summary shows P (price) and L (loan), 0.00 without a loan.
 // - For the hold H: the IRR (year H's), total profit sum CF_u + S_H - K,
 //   equity multiple (sum CF_u + S_H) / K to 0.01.
 // - Year-1 figures, each to 0.01: cap rate NOI_1 / P 100, debt cover
@@ -102,7 +129,17 @@
 //
 // "To 0.01" is always half away from zero. Money is written with exactly
 // two decimals and a "." ("-1234.50"), percentages and ratios likewise
-// ("12.34"). Nothing here throws except std::bad_alloc.
+// ("12.34"); worksheet-batch's CSV writes them with its --decimal
+// separator, as it writes the cells, while JSON keeps ".". Every figure's
+// key, label, kind and definition stand in fields.h. Nothing here throws
+// except std::bad_alloc.
+//
+// The page's what-if (web/module.cpp) runs the analysis with one thing
+// changed each way and the price held at the deal's (the price paid, or
+// else the worksheet's Purchase Price and Loan Amount as the deal has
+// them): rent and every expense +-10 %, vacancy +-5 points, the interest
+// and each growth +-1 point, each on the whole worksheet run again; the
+// price +-10 % as the price paid.
 #pragma once
 
 #include <array>
@@ -136,11 +173,14 @@ std::string& input(Inputs& inputs, std::size_t index);
 const std::string& input(const Inputs& inputs, std::size_t index);
 
 using Figure = std::optional<std::string>;  // null where not defined
+// The IRRs, ascending ("-2.85", ">1000.00"); null where the flows are not known.
+using Rates = std::optional<std::vector<std::string>>;
 
 struct Year {
   int year = 0;
   Figure income, expenses, noi, debt_service, cash_flow, cash_on_cash, balance, value, equity,
       cash_to_receive, irr;
+  Rates irr_roots;
 };
 
 struct Month {
@@ -158,7 +198,9 @@ struct ScheduleYear {
 
 struct Result {
   std::optional<int> hold_years;
+  Figure price, loan;  // the price paid as used, and L
   Figure invested, payment, irr, total_profit, equity_multiple;
+  Rates irr_roots;
   std::optional<int> payoff_month;
   Figure total_interest, interest_saved, cap_rate, debt_cover, loan_to_value,
       break_even_occupancy, rent_multiplier;

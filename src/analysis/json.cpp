@@ -1,5 +1,7 @@
 #include "analysis/json.h"
 
+#include "analysis/fields.h"
+
 namespace analysis {
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -37,19 +39,30 @@ void append_key(std::string& out, std::string_view key) {
   out.push_back(':');
 }
 
-void append_figure(std::string& out, std::string_view key, const Figure& figure) {
+void append_value(std::string& out, std::string_view key, const Value& value) {
   append_key(out, key);
-  if (figure) {
-    append_string(out, *figure);
-  } else {
-    out += "null";
+  if (value.figure) {
+    if (*value.figure) {
+      append_string(out, **value.figure);
+    } else {
+      out += "null";
+    }
+  } else if (value.number) {
+    out += *value.number ? std::to_string(**value.number) : "null";
+  } else if (value.integer) {
+    out += std::to_string(*value.integer);
+  } else if (value.rates) {
+    if (!*value.rates) {
+      out += "null";
+    } else {
+      out.push_back('[');
+      for (const std::string& rate : **value.rates) {
+        if (out.back() != '[') out.push_back(',');
+        append_string(out, rate);
+      }
+      out.push_back(']');
+    }
   }
-  out.push_back(',');
-}
-
-void append_count(std::string& out, std::string_view key, const std::optional<int>& count) {
-  append_key(out, key);
-  out += count ? std::to_string(*count) : "null";
   out.push_back(',');
 }
 
@@ -57,38 +70,18 @@ void append_count(std::string& out, std::string_view key, const std::optional<in
 
 void append_json(std::string& out, const Result& r) {
   out.push_back('{');
-  append_count(out, "hold_years", r.hold_years);
-  append_figure(out, "invested", r.invested);
-  append_figure(out, "payment", r.payment);
-  append_figure(out, "irr", r.irr);
-  append_figure(out, "total_profit", r.total_profit);
-  append_figure(out, "equity_multiple", r.equity_multiple);
-  append_count(out, "payoff_month", r.payoff_month);
-  append_figure(out, "total_interest", r.total_interest);
-  append_figure(out, "interest_saved", r.interest_saved);
-  append_figure(out, "cap_rate", r.cap_rate);
-  append_figure(out, "debt_cover", r.debt_cover);
-  append_figure(out, "loan_to_value", r.loan_to_value);
-  append_figure(out, "break_even_occupancy", r.break_even_occupancy);
-  append_figure(out, "rent_multiplier", r.rent_multiplier);
+  for (const Field& field : kFields) {
+    if (field.level == Level::summary && (field.outputs & kInJson) != 0) append_value(out, field.key, field.of_result(r));
+  }
   append_key(out, "years");
   out.push_back('[');
   for (std::size_t k = 0; k < r.years.size(); ++k) {
     const Year& y = r.years[k];
     if (k != 0) out.push_back(',');
     out.push_back('{');
-    append_count(out, "year", y.year);
-    append_figure(out, "income", y.income);
-    append_figure(out, "expenses", y.expenses);
-    append_figure(out, "noi", y.noi);
-    append_figure(out, "debt_service", y.debt_service);
-    append_figure(out, "cash_flow", y.cash_flow);
-    append_figure(out, "cash_on_cash", y.cash_on_cash);
-    append_figure(out, "balance", y.balance);
-    append_figure(out, "value", y.value);
-    append_figure(out, "equity", y.equity);
-    append_figure(out, "cash_to_receive", y.cash_to_receive);
-    append_figure(out, "irr", y.irr);
+    for (const Field& field : kFields) {
+      if (field.level == Level::year && (field.outputs & kInJson) != 0) append_value(out, field.key, field.of_year(y));
+    }
     out.back() = '}';
   }
   out += "],";

@@ -1,11 +1,7 @@
 // The analysis as a JSON object (RFC 8259), as worksheet-batch writes it
-// under "analysis": the keys in this order
-//   hold_years, invested, payment, irr, total_profit, equity_multiple,
-//   payoff_month, total_interest, interest_saved, cap_rate, debt_cover,
-//   loan_to_value, break_even_occupancy, rent_multiplier,
-//   years: [{year, income, expenses, noi, debt_service, cash_flow,
-//            cash_on_cash, balance, value, equity, cash_to_receive, irr}],
-//   notes: [...]
+// under "analysis": the summary's fields of analysis/fields.h that are
+// written in JSON, in its order (hold_years, invested, payment, irr, ...),
+// then years: [{the year's fields, likewise}], then notes: [...].
 // Figures are strings ("-1234.50", "12.34") or null; hold_years, payoff_month
 // and year are integers or null. The notes must be UTF-8 (the texts they
 // quote are the caller's).

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "analysis/fields.h"
 #include "analysis/json.h"
 #include "tests/analysis/deal.h"
 
@@ -66,7 +67,7 @@ Deal flows(const char* invested, const char* rent, const char* price, const char
 // C0 = -4,000, C1 = +2,000, C2 = +4,000 has the IRR 28.08 % (2x^2 + x - 2 = 0
 // for x = 1/(1 + r): x = (sqrt(17) - 1) / 4). Lorie and Savage's pump ("Three
 // Problems in Rationing Capital", 1955): -1,600, +10,000, -10,000 has two
-// IRRs, 25 % and 400 %, so no single one.
+// IRRs, 25 % and 400 %: no single one, and the note lists both.
 TEST(AnalysisPublished, TextbookIrrAndTwoRoots) {
   // CF_1 = CF_2 = 2000, S_2 = 2000.
   const Result r = flows("4000", "2000", "2000", "2").run();
@@ -78,7 +79,9 @@ TEST(AnalysisPublished, TextbookIrrAndTwoRoots) {
   const Result p = pump.run();
   EXPECT_EQ(p.years[1].cash_flow, text("-10000.00"));
   EXPECT_EQ(p.irr, std::nullopt);
-  EXPECT_TRUE(has_note(p, "Year 2: no single IRR."));
+  EXPECT_TRUE(has_note(p, "Year 2: several IRRs: 25.00 % and 400.00 %."));
+  EXPECT_EQ(p.irr_roots, (std::vector<std::string>{"25.00", "400.00"}));
+  EXPECT_EQ(r.irr_roots, std::vector<std::string>{"28.08"});
 }
 
 TEST(AnalysisSchedule, ZeroAndNegativeRates) {
@@ -246,7 +249,39 @@ TEST(AnalysisReadingCells, RegionalSeparatorEmptyAndFailingCells) {
   EXPECT_EQ(months.run().payment, text("1663.26"));
 }
 
-TEST(AnalysisInputs, FailingInputsAndTheBoundEmptyTheAnalysis) {
+// The price paid is what is paid: the loan is what the deposit leaves of
+// it, whatever the worksheet's Loan Amount says.
+TEST(AnalysisReadingCells, PricePaidSetsTheLoan) {
+  Deal d = loan("565000", "10", "360", "1");
+  d.cells[64] = "100000";
+  EXPECT_EQ(d.run().loan_to_value, text("82.30"));  // 465000 / 565000
+  d.inputs.price_paid = "620000";
+  Result r = d.run();
+  EXPECT_EQ(r.loan_to_value, text("83.87"));  // 520000 / 620000, not 465000 of it
+  EXPECT_EQ(r.price, text("620000.00"));
+  EXPECT_EQ(r.loan, text("520000.00"));
+  EXPECT_EQ(r.payment, text("4563.38"));      // the annuity of 520000
+  d.inputs.price_paid = "290000";
+  EXPECT_EQ(d.run().loan_to_value, text("65.52"));  // 190000 / 290000, not 111.45 %
+  // A deposit equal to the price: no loan, so no terms are asked for.
+  d.inputs.price_paid = "100000";
+  d.cells.erase(65);
+  r = d.run();
+  EXPECT_EQ(r.payment, std::nullopt);
+  EXPECT_EQ(r.years.at(0).debt_service, text("0.00"));
+  EXPECT_EQ(r.loan_to_value, text("0.00"));
+  EXPECT_TRUE(std::none_of(r.notes.begin(), r.notes.end(),
+                          [](const std::string& note) { return note.find("Edit65") != std::string::npos; }));
+  // Where the terms are missing, the note names which and the loan.
+  d.inputs.price_paid = "150000";
+  r = d.run();
+  EXPECT_TRUE(has_note(r, "Interest in % (Edit65) is empty: a loan of 50000.00 needs it; a deposit equal to the "
+                          "price means no loan."));
+  EXPECT_EQ(r.payment, std::nullopt);
+  EXPECT_EQ(r.years.at(0).debt_service, std::nullopt);
+}
+
+TEST(AnalysisInputs, FailingInputsEmptyTheAnalysis) {
   struct Row {
     std::size_t input;
     const char* text;
@@ -274,20 +309,44 @@ TEST(AnalysisInputs, FailingInputsAndTheBoundEmptyTheAnalysis) {
   zero.inputs.extra_principal = "-0.004";
   EXPECT_EQ(zero.run().payment, text("1663.26"));
 
-  const char* beyond = "A figure lies beyond 10^15: the analysis is left empty.";
+}
+
+TEST(AnalysisInputs, FigureBeyondTheBoundEmptiesTheAnalysisAndIsNamed) {
   Deal big = loan("250000", "7", "360");
   big.cells[56] = "1E15";  // exactly the bound, and expenses to match
   big.cells[58] = "1E15";
   big.inputs.hold_years = "1";
   EXPECT_EQ(big.run().years.at(0).income, text("1000000000000000.00"));
-  big.cells[56] = "1000000000000000.01";
-  Result r = big.run();
-  EXPECT_EQ(r.notes, std::vector<std::string>{beyond});
-  EXPECT_EQ(r.hold_years, std::nullopt);
-  // Growth takes the value past the bound in year 40.
-  Deal grows = loan("250000", "7", "360", "40");
-  grows.inputs.value_growth = "200";
-  EXPECT_EQ(grows.run().notes, std::vector<std::string>{beyond});
+  // Beyond it the whole analysis is empty, its note naming the figure.
+  struct Row {
+    const char* cell56;
+    const char* price;
+    const char* selling_costs;
+    const char* hold;
+    const char* value_growth;
+    const char* note;
+  };
+  const Row rows[] = {
+      {"1000000000000000.01", "250000", "", "1", "", "Total rent per year (Edit56) lies beyond 10^15: the analysis is left empty."},
+      // Growth takes the value past the bound in year 21.
+      {"0", "250000", "", "40", "200", "The value of year 21 lies beyond 10^15: the analysis is left empty."},
+      // Each year's figures within it, their sum with the sale not.
+      {"600000000000000", "900000000000000", "", "2", "",
+       "The total of the cash flows and the sale lies beyond 10^15: the analysis is left empty."},
+      // Selling costs below zero: the sale price less them is the figure.
+      {"0", "700000000000000", "-50", "1", "",
+       "The sale price less the selling costs of year 1 lies beyond 10^15: the analysis is left empty."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.note);
+    Deal d = flows("1000", row.cell56, row.price, row.hold);
+    d.inputs.selling_costs = row.selling_costs;
+    d.inputs.value_growth = row.value_growth;
+    const Result r = d.run();
+    EXPECT_EQ(r.notes, std::vector<std::string>{row.note});
+    EXPECT_EQ(r.hold_years, std::nullopt);
+    EXPECT_TRUE(r.years.empty());
+  }
 }
 
 TEST(AnalysisYearOne, LenderFiguresAndUndefinedDivisors) {
@@ -351,15 +410,79 @@ TEST(AnalysisJson, KeysInOrderNullsAndIntegers) {
   std::string out;
   analysis::append_json(out, d.run());
   EXPECT_EQ(out,
-            "{\"hold_years\":1,\"invested\":\"4000.00\",\"payment\":null,\"irr\":null,"
+            "{\"hold_years\":1,\"price\":\"2000.00\",\"loan\":\"0.00\",\"invested\":\"4000.00\","
+            "\"payment\":null,\"irr\":null,\"irr_roots\":null,"
             "\"total_profit\":null,\"equity_multiple\":null,\"payoff_month\":null,\"total_interest\":null,"
             "\"interest_saved\":null,\"cap_rate\":null,\"debt_cover\":null,\"loan_to_value\":\"0.00\","
             "\"break_even_occupancy\":null,\"rent_multiplier\":null,\"years\":[{\"year\":1,"
             "\"income\":\"2000.00\",\"expenses\":null,\"noi\":null,\"debt_service\":\"0.00\","
             "\"cash_flow\":null,\"cash_on_cash\":null,\"balance\":\"0.00\",\"value\":\"2000.00\","
-            "\"equity\":\"2000.00\",\"cash_to_receive\":\"2000.00\",\"irr\":null}],"
+            "\"equity\":\"2000.00\",\"cash_to_receive\":\"2000.00\",\"irr\":null,\"irr_roots\":null}],"
             "\"notes\":[\"- expenses (Edit58): 'x\\\"' is not a valid floating point value.\","
             "\"Rent multiplier is not defined: the gross potential income is 0.\"]}");
+}
+
+// The keys of a JSON object's members at its top level, in order.
+std::vector<std::string> json_keys(const std::string& object) {
+  std::vector<std::string> keys;
+  int depth = 0;
+  bool in_string = false;
+  std::string text;
+  for (std::size_t k = 0; k < object.size(); ++k) {
+    const char c = object[k];
+    if (in_string) {
+      if (c == '\\') {
+        text += object[++k];
+      } else if (c == '"') {
+        in_string = false;
+        if (depth == 1 && k + 1 < object.size() && object[k + 1] == ':') keys.push_back(text);
+      } else {
+        text += c;
+      }
+    } else if (c == '"') {
+      in_string = true;
+      text.clear();
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return keys;
+}
+
+// Every field of the table that JSON writes is there, in the table's
+// order, and nothing else is: a figure added to the Result but not to the
+// table, or to the table but not to its writer, shows here.
+TEST(AnalysisFields, JsonWritesEveryFieldOfTheTableAndNoOther) {
+  const Result r = readme_example().run();
+  std::string out;
+  analysis::append_json(out, r);
+  std::vector<std::string> summary, year;
+  for (const analysis::Field& f : analysis::kFields) {
+    if ((f.outputs & analysis::kInJson) == 0) continue;
+    if (f.level == analysis::Level::summary) summary.emplace_back(f.key);
+    if (f.level == analysis::Level::year) year.emplace_back(f.key);
+  }
+  summary.insert(summary.end(), {"years", "notes"});
+  EXPECT_EQ(json_keys(out), summary);
+  const std::size_t first = out.find("[{") + 1;
+  EXPECT_EQ(json_keys(out.substr(first, out.find('}', first) - first + 1)), year);
+  // Each figure the table names has a value in the README's example (no
+  // accessor points at a figure left null by mistake), and every label
+  // and definition is there to show.
+  for (const analysis::Field& f : analysis::kFields) {
+    SCOPED_TRACE(std::string(f.key));
+    EXPECT_FALSE(f.label.empty());
+    EXPECT_FALSE(f.definition.empty());
+    EXPECT_EQ(f.level == analysis::Level::summary, f.of_result != nullptr);
+    EXPECT_EQ(f.level == analysis::Level::year, f.of_year != nullptr);
+    if (f.level == analysis::Level::schedule) continue;
+    const analysis::Value v = f.of_result ? f.of_result(r) : f.of_year(r.years.at(0));
+    if (f.key == "interest_saved") continue;  // null without extra principal
+    EXPECT_TRUE((v.figure && v.figure->has_value()) || (v.number && v.number->has_value()) || v.integer ||
+                (v.rates && v.rates->has_value()));
+  }
 }
 
 }  // namespace

@@ -35,7 +35,79 @@ def percent(rng, low, high):
     return "%.7f" % v  # rounded to six decimals
 
 
+def cents(c):
+    sign = "-" if c < 0 else ""
+    return "%s%d.%02d" % (sign, abs(c) // 100, abs(c) % 100)
+
+
+def built_deal(rng):
+    """A deal whose hold has the IRRs it is built to have: no loan, no
+    expenses, a price that is the sale (no value growth, no selling costs),
+    so its last year's flows are (-K, I_1, ..., I_H + P), the income grown
+    by g. In x = 1 / (1 + r) the net present value is the polynomial of
+    those flows; it is built from its roots: two (or one twice, or none)
+    over a two-year hold, three (or one) over three years with g = -200 %
+    (I_2 = -I_1, I_3 = I_1)."""
+    kind = rng.choice(("two", "double", "none", "three", "one of three"))
+    scale = rng.choice((1, 3, 7, 20))
+    if kind in ("two", "double"):
+        # -(a1 x - b1)(a2 x - b2): roots at r = a/b - 1.
+        # b = 20000 and a odd put a root on a midpoint of the rounding.
+        b1 = b2 = rng.choice((10000, 20000))
+        a1 = b1 + rng.randint(-b1 * 9 // 10, 3 * b1)
+        a2 = a1 if kind == "double" else b2 + rng.randint(-b2 * 9 // 10, 3 * b2)
+        flows = [-b1 * b2, a1 * b2 + a2 * b1, -a1 * a2]
+        g = rng.choice((0, 5, -50))
+    elif kind == "none":
+        # -(a x^2 - b x + c) with b^2 < 4ac: the NPV never reaches zero.
+        a, c = rng.randint(100, 10000), rng.randint(100, 10000)
+        b = rng.randint(1, int(2 * (a * c) ** 0.5) - 1)
+        flows = [-c * 10000, b * 10000, -a * 10000]
+        g = rng.choice((0, 10))
+    else:
+        if kind == "three":
+            # (x - x1)(x - x2)(x - x3) with x1 x2 + x1 x3 + x2 x3 = x1 + x2 + x3
+            # (the x^2 and x coefficients opposite, as g = -200 % makes them).
+            from fractions import Fraction
+            x1 = Fraction(rng.randint(110, 300), 100)
+            x2 = Fraction(rng.randint(20, 90), 100)
+            x3 = (x1 + x2 - x1 * x2) / (x1 + x2 - 1)
+            e1, e3 = x1 + x2 + x3, x1 * x2 * x3
+            poly = [-e3, e1, -e1, Fraction(1)]
+        else:
+            # (x - q)(x^2 + q): three sign changes, one root.
+            from fractions import Fraction
+            q = Fraction(rng.randint(30, 300), 100)
+            poly = [-q * q, q, -q, Fraction(1)]
+        den = 1
+        for c in poly:
+            den = den * c.denominator // __import__("math").gcd(den, c.denominator)
+        flows = [int(c * den) for c in poly]
+        if flows[0] > 0:
+            flows = [-c for c in flows]
+        g = -200
+    flows = [f * scale for f in flows]
+    if max(abs(f) for f in flows) > 10 ** 15:
+        return built_deal(rng)  # too large a figure for a deal: another
+    hold = len(flows) - 1
+    income = flows[1]
+    # The last year's income, grown as the analysis grows it (to the cent).
+    last = income
+    for _ in range(hold - 1):
+        grown = last * (100 + g)
+        last = (abs(grown) * 2 + 100) // 200 * (1 if grown >= 0 else -1)
+    price = flows[-1] - last
+    if hold == 3 and g == -200:
+        assert last == income and flows[2] == -income, (flows, last)
+    cells = {39: cents(max(income, 1)), 56: cents(income), 57: "", 58: "0", 62: cents(price), 63: "",
+             64: cents(-flows[0]), 65: "", 66: ""}
+    inputs = {"income_growth": str(g), "hold_years": str(hold)}
+    return ".", cells, inputs
+
+
 def deal(rng):
+    if rng.random() < 0.02:
+        return built_deal(rng)
     sep = "," if rng.random() < 0.15 else "."
     cells, inputs = {}, {}
     potential = rng.uniform(5000, 400000)

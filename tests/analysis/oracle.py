@@ -9,7 +9,7 @@ import math
 import re
 
 BOUND = 10 ** 17  # 10^15 in cents
-EMPTY_NOTE = "A figure lies beyond 10^15: the analysis is left empty."
+EMPTY_NOTE = "%s lies beyond 10^15: the analysis is left empty."  # the figure, by name
 INPUTS = ("price_paid", "income_growth", "expense_growth", "value_growth",
           "hold_years", "selling_costs", "purchase_costs", "extra_principal")
 CAPTIONS = {39: "tot pot rent / year", 56: "Total rent per year", 57: "Other income",
@@ -18,7 +18,15 @@ CAPTIONS = {39: "tot pot rent / year", 56: "Total rent per year", 57: "Other inc
 
 
 class Beyond(Exception):
-    pass
+    """A money figure beyond the bound: its name, and its year (None: none)."""
+
+    def __init__(self, name):
+        super().__init__(name)
+        self.name, self.year = name, None
+
+    def note(self):
+        name = self.name if self.year is None else "%s of year %d" % (self.name, self.year)
+        return EMPTY_NOTE % (name[0].upper() + name[1:])
 
 
 def full_stop(message):
@@ -98,9 +106,9 @@ def money_text(cents):
     return "%s%d.%02d" % (sign, cents // 100, cents % 100)
 
 
-def check(cents):
+def check(cents, name):
     if abs(cents) > BOUND:
-        raise Beyond
+        raise Beyond(name)
     return cents
 
 
@@ -113,13 +121,11 @@ def not_integer(text):
 
 
 def irr_hundredths(flows, hint=None):
-    """The IRR in hundredths of %, 'none' without one sign change, 'above'
+    """The IRR in hundredths of % where the flows change sign once, 'above'
     beyond 1000.00 %. Decided by the exact sign of the NPV at the midpoints
     (2k+1)/20000 (ties away from zero)."""
-    signs = [1 if f > 0 else -1 for f in flows if f != 0]
-    if sum(1 for a, b in zip(signs, signs[1:]) if a != b) != 1:
-        return "none"
     t = len(flows) - 1
+    first = 1 if flows[0] > 0 else -1
 
     def above(k):  # the rate rounds above midpoint k
         if k < -10000:
@@ -132,6 +138,7 @@ def irr_hundredths(flows, hint=None):
         for f in flows[1:]:
             power *= d
             s = s * c + f * power
+        s *= -first
         return s > 0 or (s == 0 and k >= 0)
 
     if hint is not None and -10000 <= hint <= 100001 and above(hint - 1) and not above(hint):
@@ -148,6 +155,214 @@ def irr_hundredths(flows, hint=None):
     return "above" if k > 100000 else k
 
 
+def irrs(flows, hint=None):
+    """Every IRR, rounded, ascending ('above' last): Descartes' rule of signs
+    gives none without a sign change and exactly one with one; with more,
+    the roots are counted and isolated by Sturm's theorem. `hint`: the
+    program's roots, only a place to look first: each is checked exactly."""
+    signs = [f > 0 for f in flows if f != 0]
+    changes = sum(1 for a, b in zip(signs, signs[1:]) if a != b)
+    if changes == 0:
+        return []
+    if changes == 1:
+        return [irr_hundredths(flows, hint[0] if hint and hint[0] != "above" else None)]
+    return all_irrs(flows, hint)
+
+
+# --- several sign changes: the roots isolated, then each narrowed to its
+# rounding. In x = 1/(1+r), NPV = p(x) = sum f_u x^u; r > -1 is x > 0.
+
+def poly_value(p, x):
+    """p(x) times a positive integer (x = a/b: sum c_k a^k b^(n-k)): its
+    sign is p(x)'s."""
+    a, b = x.numerator, x.denominator
+    v, power = 0, 1
+    for c in reversed(p):
+        v = v * a + c * power
+        power *= b
+    return v
+
+
+def primitive(p):
+    """Integer p divided by the positive gcd of its coefficients."""
+    p = list(p)
+    while p and p[-1] == 0:
+        p.pop()
+    g = 0
+    for c in p:
+        g = math.gcd(g, c)
+    return [c // g for c in p] if g > 1 else p
+
+
+def negated_remainder(a, b):
+    """-(a mod b) times a positive rational, in integers: lc(b)^e (a mod b)
+    for the e steps of the division, its sign put right."""
+    a = list(a)
+    lead, e = b[-1], 0  # a is multiplied by lead e times
+    while len(a) >= len(b) and a:
+        e += 1
+        top, shift = a[-1], len(a) - len(b)
+        a = [c * lead for c in a]
+        for k, c in enumerate(b):
+            a[k + shift] -= top * c
+        a.pop()
+        while a and a[-1] == 0:
+            a.pop()
+    sign = -1 if lead > 0 or e % 2 == 0 else 1
+    return [sign * c for c in a]
+
+
+def sturm_chain(p):
+    """p, p', and each next the negated remainder of the two before, every
+    one a positive multiple of Sturm's own."""
+    chain = [primitive(p), primitive([k * c for k, c in enumerate(p)][1:])]
+    while len(chain[-1]) > 1:
+        r = primitive(negated_remainder(chain[-2], chain[-1]))
+        if not r:
+            break
+        chain.append(r)
+    return chain
+
+
+def variations(chain, x):
+    """Sign changes of the chain at x (a Fraction, or 'inf')."""
+    signs = []
+    for q in chain:
+        v = q[-1] if x == "inf" else poly_value(q, x)
+        if v != 0:
+            signs.append(v > 0)
+    return sum(1 for a, b in zip(signs, signs[1:]) if a != b)
+
+
+def rate_of(x):
+    return 1 / x - 1
+
+
+def rounded(r):
+    """A rate r (a Fraction, > -1) in hundredths of %, ties away from zero."""
+    return round_half_away(r * 10000)
+
+
+def midpoint_x(k):
+    """x at the rate (2k + 1) / 20000, the boundary between k and k + 1."""
+    return 1 / (1 + Fraction(2 * k + 1, 20000))
+
+
+def checked_hint(p, chain, total, hint):
+    """The hinted roots where Sturm's counts confirm them, each cell holding
+    exactly as many roots as it is named, and no root elsewhere; else None."""
+    if not hint:
+        return None
+    wanted = {}
+    for r in hint:
+        wanted[r] = wanted.get(r, 0) + 1
+    found = 0
+    for r, n in wanted.items():
+        if r == "above":
+            a, b = Fraction(0), midpoint_x(100000)  # rates above 1000.005 %
+            if poly_value(p, b) == 0:
+                return None
+        else:
+            if not -10000 <= r <= 100000:
+                return None
+            # The rates that round to r: between the midpoints r - 1 and r
+            # (in x, from x_r up to x_{r-1}); a midpoint itself is left to
+            # the search.
+            a = midpoint_x(r)
+            b = midpoint_x(r - 1) if r > -10000 else None
+            if poly_value(p, a) == 0 or (b is not None and poly_value(p, b) == 0):
+                return None
+        if b is None:
+            got = variations(chain, a) - variations(chain, "inf")
+        else:
+            got = variations(chain, a) - variations(chain, b)
+        if got != n:
+            return None
+        found += n
+    if found != total:
+        return None
+    above = [r for r in hint if r == "above"]
+    return sorted(r for r in hint if r != "above") + above
+
+
+def all_irrs(flows, hint=None):
+    """Every distinct root of the NPV at r > -1, rounded: hundredths of %,
+    'above' past 1000.00 %, ascending."""
+    p = list(flows)
+    chain = sturm_chain(p)
+    # Roots lie in (0, B): Cauchy's bound.
+    while p[-1] == 0:
+        p.pop()
+    bound = 1 + max(Fraction(abs(c), abs(p[-1])) for c in p[:-1])
+
+    def count(a, b):  # distinct roots in (a, b], a and b no roots
+        return variations(chain, a) - variations(chain, b)
+
+    # A point of (a, b) that is no root: the middle, or beside it.
+    def split(a, b):
+        m, k = (a + b) / 2, 2
+        while poly_value(p, m) == 0:
+            m = a + (b - a) * (Fraction(1, 2) + Fraction(1, 2 ** k))
+            k += 1
+        return m
+
+    total = variations(chain, Fraction(0)) - variations(chain, "inf")
+    confirmed = checked_hint(p, chain, total, hint)
+    if confirmed is not None:
+        return confirmed
+    top = bound
+    while poly_value(p, top) == 0:
+        top += 1
+    intervals, work = [], [(Fraction(0), top)]
+    while work:
+        a, b = work.pop()
+        n = count(a, b)
+        if n == 1:
+            intervals.append((a, b))
+        elif n > 1:
+            m = split(a, b)
+            work += [(a, m), (m, b)]
+    assert len(intervals) == total, "isolation lost a root"
+    out = []
+    for a, b in intervals:
+        # Narrow (a, b], which holds one root, until its rates all round
+        # alike. x falls as the rate rises: x = b is the lowest rate.
+        while True:
+            low = rounded(rate_of(b))
+            if low > 100000:
+                out.append("above")
+                break
+            if a != 0:
+                high = rounded(rate_of(a))
+                if high == low:
+                    out.append(low)
+                    break
+                if high == low + 1:
+                    # One boundary between: the midpoint (2 low + 1) / 20000.
+                    xm = 1 / (1 + Fraction(2 * low + 1, 20000))
+                    if poly_value(p, xm) == 0:
+                        out.append(rounded(rate_of(xm)))  # on the midpoint: away from zero
+                        break
+                    if xm == b:
+                        out.append(high)
+                        break
+                    if xm == a:
+                        out.append(low)
+                        break
+                    if count(a, xm) == 1:
+                        b = xm
+                    else:
+                        a = xm
+                    continue
+            m = split(a, b)
+            if count(a, m) == 1:
+                b = m
+            else:
+                a = m
+    above = [r for r in out if r == "above"]
+    return sorted(r for r in out if r != "above") + above
+
+
 def schedule(loan, payment, extra, j, n):
     """Months as (payment, interest, balance), or None when the loan never
     shrinks."""
@@ -155,25 +370,26 @@ def schedule(loan, payment, extra, j, n):
     p, q = i.numerator, i.denominator
     b, months = loan, []
     for k in range(1, n + 1):
-        interest = check(rdiv(b * p, q))
+        interest = check(rdiv(b * p, q), "the interest of a month")
         if b + interest <= payment + extra or k == n:
-            months.append((check(b + interest), interest, 0))
+            months.append((check(b + interest, "the payment of a month"), interest, 0))
             return months
         if k == 1 and payment + extra <= interest:
             return None
-        b = check(b - (payment + extra - interest))
-        months.append((check(payment + extra), interest, b))
+        paid = check(payment + extra, "the payment of a month")
+        b = check(b - (paid - interest), "the balance of a month")
+        months.append((paid, interest, b))
     return months
 
 
 def analyse(cells, inputs, sep, irr_hints=None):
     try:
         return _analyse(cells, inputs, sep, irr_hints or {})
-    except Beyond:
-        return empty([EMPTY_NOTE])
+    except Beyond as beyond:
+        return empty([beyond.note()])
 
 
-FIELDS = ("hold_years", "invested", "payment", "irr", "total_profit", "equity_multiple",
+FIELDS = ("hold_years", "price", "loan", "invested", "payment", "irr", "irr_roots", "total_profit", "equity_multiple",
           "payoff_month", "total_interest", "interest_saved", "cap_rate", "debt_cover",
           "loan_to_value", "break_even_occupancy", "rent_multiplier")
 
@@ -202,7 +418,7 @@ def _analyse(cells, inputs, sep, irr_hints):
         if v is None:
             errors.append("%s: %s" % (name, not_number(text)))
             return None
-        return check(round_half_away(v * 100))
+        return check(round_half_away(v * 100), "the " + name.replace("_", " "))
 
     def input_percent(name):
         text = inputs.get(name, "")
@@ -250,14 +466,14 @@ def _analyse(cells, inputs, sep, irr_hints):
         if v is None:
             notes.append("%s: %s" % (label(cell), not_number(text)))
             return None
-        return check(round_half_away(v * 100))
+        return check(round_half_away(v * 100), label(cell))
 
     def opt(f, *args):
         return None if any(a is None for a in args) else f(*args)
 
     rent, other, potential, exp1 = cell_money(56), cell_money(57), cell_money(39), cell_money(58)
-    income1 = opt(lambda a, b: check(a + b), rent, other)
-    gross1 = opt(lambda a, b: check(a + b), potential, other)
+    income1 = opt(lambda a, b: check(a + b, "the year-1 income"), rent, other)
+    gross1 = opt(lambda a, b: check(a + b, "the gross potential income"), potential, other)
     deposit = cell_money(64)
     price = price_in
     if price is None:
@@ -266,15 +482,22 @@ def _analyse(cells, inputs, sep, irr_hints):
         else:
             price = cell_money(62, False)
 
+    # The price paid, where given, is what is paid: the loan is what the
+    # deposit leaves of it. Otherwise the worksheet's Loan Amount less the
+    # deposit.
     loan = 0
-    if cells.get(63, "") != "":
+    if price_in is not None:
+        loan = opt(lambda d: max(check(price_in - d, "the loan"), 0), deposit)
+    elif cells.get(63, "") != "":
         amount = cell_money(63, False)
-        loan = opt(lambda a, d: max(check(a - d), 0), amount, deposit)
+        loan = opt(lambda a, d: max(check(a - d, "the loan"), 0), amount, deposit)
     j = n = None
     if loan:
+        missing = (" is empty: a loan of %s needs it; a deposit equal to the price means no loan."
+                   % money_text(loan))
         text = cells.get(65, "")
         if text == "":
-            notes.append(label(65) + " is empty.")
+            notes.append(label(65) + missing)
         else:
             v = exact_decimal(text, sep)
             if v is None:
@@ -286,7 +509,7 @@ def _analyse(cells, inputs, sep, irr_hints):
                     j = None
         text = cells.get(66, "")
         if text == "":
-            notes.append(label(66) + " is empty.")
+            notes.append(label(66) + missing)
         else:
             n = read_integer(text)
             if n is None:
@@ -304,7 +527,7 @@ def _analyse(cells, inputs, sep, irr_hints):
     elif loan is not None and j is not None and n is not None:
         i = j / 1200
         exact_payment = Fraction(loan, n) if i == 0 else loan * i / (1 - (1 + i) ** -n)
-        payment = check(math.ceil(exact_payment))
+        payment = check(math.ceil(exact_payment), "the payment")
         months = schedule(loan, payment, extra, j, n)
         if months is None:
             notes.append("The loan never shrinks: the payment does not cover the interest.")
@@ -312,7 +535,7 @@ def _analyse(cells, inputs, sep, irr_hints):
             out["payoff_month"] = len(months)
             total = 0
             for m in months:
-                total = check(total + m[1])
+                total = check(total + m[1], "the total interest")
             out["total_interest"] = money_text(total)
             if extra > 0:
                 plain = schedule(loan, payment, 0, j, n)
@@ -322,20 +545,45 @@ def _analyse(cells, inputs, sep, irr_hints):
                 else:
                     plain_total = 0
                     for m in plain:
-                        plain_total = check(plain_total + m[1])
-                    out["interest_saved"] = money_text(check(plain_total - total))
+                        plain_total = check(plain_total + m[1], "the total interest")
+                    out["interest_saved"] = money_text(check(plain_total - total, "the interest saved"))
     out["payment"] = None if payment is None else money_text(payment)
+    out["price"] = None if price is None else money_text(price)
+    out["loan"] = None if loan is None else money_text(loan)
 
-    invested = None if deposit is None else check(deposit + costs)
+    invested = None if deposit is None else check(deposit + costs, "the invested cash")
     out["invested"] = None if invested is None else money_text(invested)
     positive = invested is not None and invested > 0
     if invested is not None and not positive:
         notes.append("Invested cash (deposit and purchase costs) is 0 or less: cash on cash, IRR "
                      "and the equity multiple are not defined.")
 
-    def grow(x, g):
+    def grow(x, g, name):
         factor = 1 + g / 100
-        return check(rdiv(x * factor.numerator, factor.denominator))
+        return check(rdiv(x * factor.numerator, factor.denominator), name)
+
+    def year_figures(t, inc, exp, val):
+        """Year t's figures, in the order the rules hold them to the bound."""
+        if t >= 2:
+            inc = opt(lambda x: grow(x, g_income, "the income"), inc)
+            exp = opt(lambda x: grow(x, g_expense, "the expenses"), exp)
+        val = opt(lambda x: grow(x, g_value, "the value"), val)
+        noi = opt(lambda a, b: check(a - b, "the net operating income"), inc, exp)
+        ds = bal = None
+        if months is not None:
+            ds = 0
+            for m in months[12 * t - 12:12 * t]:
+                ds = check(ds + m[0], "the debt service")
+            bal = months[12 * t - 1][2] if 12 * t <= len(months) else 0
+        cf = opt(lambda a, b: check(a - b, "the cash flow"), noi, ds)
+        equity = opt(lambda a, b: check(a - b, "the equity"), val, bal)
+        sale = None
+        if val is not None and bal is not None:
+            share = selling / 100
+            sell_costs = check(rdiv(val * share.numerator, share.denominator), "the selling costs")
+            net = check(val - sell_costs, "the sale price less the selling costs")
+            sale = check(net - bal, "the cash to receive")
+        return inc, exp, val, noi, ds, bal, cf, equity, sale
 
     years = []
     ds1 = None
@@ -343,57 +591,60 @@ def _analyse(cells, inputs, sep, irr_hints):
         inc, exp, val = income1, exp1, price
         cfs = []
         for t in range(1, hold + 1):
-            if t >= 2:
-                inc = opt(lambda x: grow(x, g_income), inc)
-                exp = opt(lambda x: grow(x, g_expense), exp)
-            val = opt(lambda x: grow(x, g_value), val)
-            noi = opt(lambda a, b: check(a - b), inc, exp)
-            ds = bal = None
-            if months is not None:
-                ds = 0
-                for m in months[12 * t - 12:12 * t]:
-                    ds = check(ds + m[0])
-                bal = months[12 * t - 1][2] if 12 * t <= len(months) else 0
+            try:
+                inc, exp, val, noi, ds, bal, cf, equity, sale = year_figures(t, inc, exp, val)
+            except Beyond as beyond:
+                beyond.year = t
+                raise
             if t == 1:
                 ds1 = ds
-            cf = opt(lambda a, b: check(a - b), noi, ds)
             cfs.append(cf)
-            sale = None
-            if val is not None and bal is not None:
-                share = selling / 100
-                sell_costs = check(rdiv(val * share.numerator, share.denominator))
-                sale = check(check(val - sell_costs) - bal)
             year = {"year": t, "income": inc, "expenses": exp, "noi": noi, "debt_service": ds,
                     "cash_flow": cf, "cash_on_cash": None, "balance": bal, "value": val,
-                    "equity": opt(lambda a, b: check(a - b), val, bal),
-                    "cash_to_receive": sale, "irr": None}
+                    "equity": equity,
+                    "cash_to_receive": sale, "irr": None, "irr_roots": None}
             for key in ("income", "expenses", "noi", "debt_service", "cash_flow", "balance",
                         "value", "equity", "cash_to_receive"):
                 if year[key] is not None:
                     year[key] = money_text(year[key])
             if cf is not None and positive:
                 year["cash_on_cash"] = hundredths(Fraction(cf * 100, invested))
-            if positive and sale is not None and all(c is not None for c in cfs):
+            known = invested is not None and sale is not None and all(c is not None for c in cfs)
+            if known and not positive:
+                year["irr_roots"] = []
+            if known and positive:
                 flows = [-invested] + cfs[:-1] + [cfs[-1] + sale]
-                r = irr_hundredths(flows, irr_hints.get(t))
-                if r == "none":
-                    notes.append("Year %d: no single IRR." % t)
-                elif r == "above":
+                roots = irrs(flows, irr_hints.get(t))
+                year["irr_roots"] = [">1000.00" if r == "above" else money_text(r) for r in roots]
+                if not roots:
+                    nonzero = [f for f in flows if f != 0]
+                    if all(f < 0 for f in nonzero):
+                        why = "the flows never turn positive"
+                    elif all(f > 0 for f in nonzero):
+                        why = "the flows never turn negative"
+                    else:
+                        why = "the net present value never reaches zero"
+                    notes.append("Year %d: no IRR: %s." % (t, why))
+                elif len(roots) > 1:
+                    texts = ["above 1000 %" if r == "above" else money_text(r) + " %" for r in roots]
+                    notes.append("Year %d: several IRRs: %s and %s." % (t, ", ".join(texts[:-1]), texts[-1]))
+                elif roots[0] == "above":
                     notes.append("Year %d: the IRR lies above 1000.00 %%." % t)
                 else:
-                    year["irr"] = money_text(r)
+                    year["irr"] = money_text(roots[0])
             years.append(year)
         out["years"] = years
         if years:
             out["irr"] = years[-1]["irr"]
+            out["irr_roots"] = years[-1]["irr_roots"]
             total_cf = None if any(c is None for c in cfs) else sum(cfs)
-            returned = opt(lambda a, b: check(a + b), total_cf, sale)
-            profit = opt(lambda a, b: check(a - b), returned, invested)
+            returned = opt(lambda a, b: check(a + b, "the total of the cash flows and the sale"), total_cf, sale)
+            profit = opt(lambda a, b: check(a - b, "the total profit"), returned, invested)
             out["total_profit"] = None if profit is None else money_text(profit)
             if returned is not None and positive:
                 out["equity_multiple"] = hundredths(Fraction(returned, invested))
 
-    noi1 = opt(lambda a, b: check(a - b), income1, exp1)
+    noi1 = opt(lambda a, b: check(a - b, "the year-1 net operating income"), income1, exp1)
 
     def ratio(num, den, note, scale):
         if num is None or den is None:

@@ -44,11 +44,46 @@ TEST(WorksheetBatchAnalysis, CsvColumnsAndDefaults) {
   std::getline(lines, first);
   std::getline(lines, second);
   EXPECT_EQ(header,
-            "Purchase Price,payment,irr,total_profit,equity_multiple,cash_to_receive,payoff_month,total_interest,"
-            "cap_rate,debt_cover,loan_to_value,break_even_occupancy,rent_multiplier,analysis_notes,reports");
-  EXPECT_EQ(first, "150000,821.69,10.13,10004.40,1.50,19305.80,360,165806.98,8.00,1.22,86.67,82.17,12.50,,");
-  // At 160000 the cap rate is 7.50, the loan to value 81.25.
-  EXPECT_NE(second.find(",7.50,1.22,81.25,"), std::string::npos) << second;
+            "Purchase Price,hold_years,invested,payment,irr,total_profit,equity_multiple,cash_to_receive,"
+            "payoff_month,total_interest,interest_saved,cap_rate,debt_cover,loan_to_value,break_even_occupancy,"
+            "rent_multiplier,price_paid,income_growth,expense_growth,value_growth,selling_costs,purchase_costs,"
+            "extra_principal,analysis_notes,reports");
+  // The hold used, the inputs as the row gave them (selling costs 6).
+  EXPECT_EQ(first,
+            "150000,5,20000.00,821.69,10.13,10004.40,1.50,19305.80,360,165806.98,,8.00,1.22,86.67,82.17,12.50,"
+            ",,,,6,,,,");
+  // At 160000 the cap rate is 7.50, and the loan is the price paid less the
+  // deposit: 140000, a loan to value of 87.50; the default hold.
+  EXPECT_EQ(second.substr(0, 10), "150000,10,") << second;
+  EXPECT_NE(second.find(",7.50,1.13,87.50,"), std::string::npos) << second;
+  EXPECT_NE(second.find(",160000,,,,,,,"), std::string::npos) << second;
+}
+
+// With --decimal ',' the figures take the cells' separator; a hold that
+// does not read stays in its column as typed, so that the row reads back.
+TEST(WorksheetBatchAnalysis, CsvFiguresWithTheRegionalSeparator) {
+  batch::Options options;
+  options.analysis = true;
+  options.decimal = ",";
+  options.delimiter = ';';
+  options.cells = {62};
+  std::istringstream in(std::string("Other income;Capitalization rate in %;Deposit;Interest in %;Loan period months;"
+                                    "hold_years;selling_costs\n") +
+                        "12000;8;20000;6,5;360;5;6,5\n12000;8;20000;6,5;360;41;\n");
+  std::ostringstream out, err;
+  ASSERT_EQ(batch::run(in, out, err, options), 0) << err.str();
+  std::istringstream lines(out.str());
+  std::string header, first, second;
+  std::getline(lines, header);
+  std::getline(lines, first);
+  std::getline(lines, second);
+  // The first test's deal with selling costs of 6.5 % (the figures are the
+  // analysis'; here their separator is the point).
+  EXPECT_EQ(first.substr(0, first.find(";;")), "150000;5;20000,00;821,69;9,50;9254,40;1,46;18555,80;360;165806,98")
+      << first;
+  EXPECT_NE(first.find(";6,5;;;"), std::string::npos) << first;
+  EXPECT_EQ(second.substr(0, 10), "150000;41;") << second;
+  EXPECT_NE(second.find("hold_years: The hold is a whole number of years from 1 to 40."), std::string::npos);
 }
 
 TEST(WorksheetBatchAnalysis, JsonObjectNotesAndRegionalSeparator) {
@@ -58,8 +93,8 @@ TEST(WorksheetBatchAnalysis, JsonObjectNotesAndRegionalSeparator) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::size_t second = r.out.find('\n') + 1;
   const std::string first_row = r.out.substr(0, second);
-  EXPECT_NE(first_row.find("\"reports\":[],\"analysis\":{\"hold_years\":2,\"invested\":\"20000.00\","
-                           "\"payment\":\"821.69\""),
+  EXPECT_NE(first_row.find("\"reports\":[],\"analysis\":{\"hold_years\":2,\"price\":\"150000.00\","
+                           "\"loan\":\"130000.00\",\"invested\":\"20000.00\",\"payment\":\"821.69\""),
             std::string::npos)
       << first_row;
   EXPECT_NE(first_row.find("{\"year\":2,"), std::string::npos);

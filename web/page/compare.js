@@ -6,18 +6,25 @@ import { dealName } from './deals.js';
 
 const dash = '–';
 
+// The analysis' fields as the page generator wrote them (#analysis-fields):
+// the label of a summary or a year's figure.
+const FIELDS = JSON.parse(document.getElementById('analysis-fields')?.textContent || '[]');
+const labelOf = (level, key) => FIELDS.find((f) => f.level === level && f.key === key)?.label ?? key;
+
 // [label, what is best, the figure from dealFigures()'s data]; best is
 // 1 where the highest is best, -1 where the lowest is.
+const summaryRow = (key, best) => [labelOf('summary', key), best, (d) => d.analysis[key]];
+const firstYearRow = (key) => [`${labelOf('year', key)}, year 1`, 1, (d) => d.analysis.years[0]?.[key]];
 const ROWS = [
   ['Price', -1, (d) => d.price],
-  ['Net operating income, year 1', 1, (d) => d.analysis.years[0]?.noi],
-  ['Cap rate at the price paid, %', 1, (d) => d.analysis.cap_rate],
-  ['Cash flow, year 1', 1, (d) => d.analysis.years[0]?.cash_flow],
-  ['Cash on cash, year 1, %', 1, (d) => d.analysis.years[0]?.cash_on_cash],
-  ["The loan's payment / month", -1, (d) => d.analysis.payment],
-  ['IRR over the hold, %', 1, (d) => d.analysis.irr],
-  ['Total profit over the hold', 1, (d) => d.analysis.total_profit],
-  ['Cash to receive at the sale', 1, (d) => d.analysis.years.at(-1)?.cash_to_receive],
+  firstYearRow('noi'),
+  summaryRow('cap_rate', 1),
+  firstYearRow('cash_flow'),
+  firstYearRow('cash_on_cash'),
+  summaryRow('payment', -1),
+  summaryRow('irr', 1),
+  summaryRow('total_profit', 1),
+  [labelOf('summary', 'cash_to_receive'), 1, (d) => d.analysis.years.at(-1)?.cash_to_receive],
 ];
 
 // A figure's value for ranking: the analysis writes "-1234.50"; a price

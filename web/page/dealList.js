@@ -78,9 +78,12 @@ export function dealList(list, act, figuresOf, dateText) {
   // A row: its box, its name (a button that opens it), when it was
   // changed, its figures and its tools. The texts of a deal are only ever
   // set as text (fill).
+  // The figures' labels are the analysis' (#analysis-fields, from the page generator).
+  const fields = JSON.parse(document.getElementById('analysis-fields')?.textContent || '[]');
+  const label = (level, key) => fields.find((f) => f.level === level && f.key === key)?.label ?? key;
   const ROW = '<input type="checkbox" class="deal-choose"><div class="deal-title"><button type="button" class="deal-open"></button>' +
     '<span class="deal-changed">changed <time></time></span></div><dl class="deal-figures"><div><dt>Price</dt><dd></dd></div>' +
-    '<div><dt>Cash flow, year 1</dt><dd></dd></div><div><dt>IRR, %</dt><dd></dd></div></dl>' +
+    `<div><dt>${label('year', 'cash_flow')}, year 1</dt><dd></dd></div><div><dt>${label('summary', 'irr')}</dt><dd></dd></div></dl>` +
     '<div class="deal-tools"><button type="button">Duplicate</button><button type="button">Rename</button><button type="button">Delete</button></div>';
   function rowFor(record) {
     const row = document.createElement('li');

@@ -96,7 +96,9 @@ export function holdView(section, monthsOf) {
     });
   }
 
-  const monthHeads = ['Month', 'Payment', 'Interest', 'Principal', 'Balance'];
+  // The schedule's columns, as the analysis' field table names them.
+  const monthHeads = JSON.parse(document.getElementById('analysis-fields')?.textContent || '[]')
+    .filter((f) => f.level === 'schedule').map((f) => f.label);
   function fillMonths(details) {
     const months = monthsOf(Number(details.dataset.year));
     const table = document.createElement('table');

@@ -129,7 +129,8 @@ describe('CSV of deals', () => {
           for (const cell of order) assert.equal(field(cell), sheet.text(Number(cell.slice(4))), `deal ${i}, ${cell}`);
           const { analysis } = sheet.analysis();
           assert.deepEqual(analyses[i], analysis, `deal ${i}`);
-          assert.equal(field('irr'), analysis.irr ?? '');
+          // The CSV's figures take the --decimal separator, JSON's keep ".".
+          assert.equal(field('irr'), (analysis.irr ?? '').replace('.', decimal));
         });
       }
     } finally {

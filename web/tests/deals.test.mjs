@@ -293,13 +293,13 @@ describe('my properties', () => {
     const table = await page.$$eval('#compare-table tr', (rows) => rows.map((row) => [...row.cells].map((c) => c.textContent)));
     const names = table[0].slice(1);
     const row = (label) => table.find((cells) => cells[0].startsWith(label)).slice(1);
-    for (const [label, key] of [['Price', 'price'], ['IRR over the hold', 'irr'], ["The loan's payment", 'payment'], ['Cash flow, year 1', 'cash_flow']]) {
+    for (const [label, key] of [['Price', 'price'], ['IRR over the hold', 'irr'], ['Loan payment', 'payment'], ['Cash flow, year 1', 'cash_flow']]) {
       assert.deepEqual(row(label).map((text) => text.replace(' ★ (best)', '')), names.map((name) => own[name][key]), label);
     }
     assert.match(table.find((cells) => cells[0].startsWith('Price'))[0], /best: the lowest/);
     const best = (label) => names.filter((name, k) => row(label)[k].endsWith('★ (best)')).sort();
     assert.deepEqual(best('Price'), ['Cheaper loan', 'Ten percent']);  // a tie marks both
-    assert.deepEqual(best("The loan's payment"), ['Cheaper loan']);
+    assert.deepEqual(best('Loan payment'), ['Cheaper loan']);
     const irrs = row('IRR over the hold').map((text) => Number(text.replace(' ★ (best)', '')));
     assert.deepEqual(best('IRR over the hold'), [names[irrs.indexOf(Math.max(...irrs))]]);
 
@@ -435,7 +435,7 @@ describe('CSV', () => {
     const batch = spawnSync(batchProgram, ['--analysis', '--cell-names', '--quiet', '--delimiter', ';', '--decimal', ',', '--on-bad-row', 'skip', '-'], { input: sheet });
     const [row] = parseCsv(batch.stdout.toString(), ';');
     assert.deepEqual(Array.from({ length: 71 }, (_, i) => row[`Edit${i + 1}`]), shown.fields);
-    assert.equal(row.irr, shown.summary.irr);
+    assert.equal(row.irr, shown.summary.irr.replace('.', ','));  // batch's CSV writes the file's separator
 
     const nearMiss = 'Edit3,Loan Amout\n50,1000\n';
     let batchMessage = '';

@@ -17,7 +17,7 @@ const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 const HOLD = ['price_paid', 'income_growth', 'expense_growth', 'value_growth', 'hold_years', 'selling_costs',
   'purchase_costs', 'extra_principal'];
-const SUMMARY = ['hold_years', 'invested', 'payment', 'irr', 'total_profit', 'equity_multiple', 'payoff_month',
+const SUMMARY = ['hold_years', 'price', 'loan', 'invested', 'payment', 'irr', 'total_profit', 'equity_multiple', 'payoff_month',
   'total_interest', 'interest_saved', 'cap_rate', 'debt_cover', 'loan_to_value', 'break_even_occupancy', 'rent_multiplier'];
 
 // A four-unit house bought at a cap rate of 8 %, 100000 down, the rest lent at 10 %.
@@ -81,12 +81,30 @@ describe('hold and sell', () => {
       for (const key of SUMMARY) {
         assert.equal(got.summary[key], want[key] === null ? null : String(want[key]), `${key}: ${label}`);
       }
-      const years = want.years.map(({ year, ...rest }) => ({ year: String(year), ...rest }));
+      // Each year's figures (irr_roots is JSON's alone: the notes list several).
+      const years = want.years.map(({ year, ...rest }) => {
+        delete rest.irr_roots;
+        return { year: String(year), ...rest };
+      });
       assert.deepEqual(got.years, years, label);
       assert.deepEqual(got.rows, want.years.map((y) => String(y.year)), label);
       assert.equal(got.summary.cash_to_receive, want.years.at(-1)?.cash_to_receive ?? null, label);
       assert.deepEqual(got.notes, want.notes, label);
     }
+    // The analysis' field table, as the page has it: every figure of the
+    // summary and the year table has its place, and every key batch writes
+    // but irr_roots (JSON's alone) is one of them.
+    const places = await page.evaluate(() => {
+      const fields = JSON.parse(document.getElementById('analysis-fields').textContent);
+      const has = (f) => (f.level === 'summary' ? document.querySelector(`#hold-summary [data-field="${f.key}"]`)
+        : document.querySelector(`#hold-table th[data-key="${f.key}"]`)) !== null;
+      return fields.filter((f) => f.level !== 'schedule').map((f) => [f.level, f.key, has(f), f.definition.length > 0]);
+    });
+    for (const [level, key, placed, defined] of places) assert.ok(placed && defined, `${level} ${key}`);
+    const keysOf = (level) => places.filter(([l]) => l === level).map(([, key]) => key);
+    const skip = ['years', 'notes', 'irr_roots'];
+    assert.deepEqual(Object.keys(expected[0]).filter((k) => !skip.includes(k)).filter((k) => !keysOf('summary').includes(k)), []);
+    assert.deepEqual(Object.keys(expected[0].years[0]).filter((k) => !skip.includes(k)).filter((k) => !keysOf('year').includes(k)), []);
     // The last deal's inputs do not read: each says so beside it, as the notes do.
     assert.equal(await cellText(page, '#hold_years-message'), 'The hold is a whole number of years from 1 to 40.');
     assert.equal(await cellText(page, '#extra_principal-message'), '\'x\' is not a valid floating point value.');
@@ -113,8 +131,17 @@ describe('hold and sell', () => {
       .map((row) => [row.cells[0].textContent, [...row.cells].slice(1).map((c) => c.textContent)])));
     assert.deepEqual(bars['Value growth'], ['-1 point', valueDown.irr, '+1 point', valueUp.irr]);
     assert.equal(bars.Interest[3], interestUp.irr);
-    assert.deepEqual(Object.keys(bars), ['Rent', 'Vacancy', 'Expenses', 'Capitalization rate', 'Interest',
+    assert.deepEqual(Object.keys(bars), ['Rent', 'Vacancy', 'Expenses', 'Price', 'Interest',
       'Income growth', 'Expense growth', 'Value growth']);
+    // Each bar holds the price at the deal's: more rent, lower expenses or a
+    // lower price raise the IRR. The rent bar is the worksheet with the rent
+    // typed 10 % higher and the deal's price as the price paid.
+    const irr = (text) => Number(text);
+    assert.ok(irr(bars.Rent[3]) > irr(base.irr) && irr(bars.Rent[1]) < irr(base.irr), bars.Rent.join(' '));
+    assert.ok(irr(bars.Expenses[1]) > irr(base.irr) && irr(bars.Expenses[3]) < irr(base.irr), bars.Expenses.join(' '));
+    assert.ok(irr(bars.Price[1]) > irr(base.irr) && irr(bars.Price[3]) < irr(base.irr), bars.Price.join(' '));
+    const [rentUp] = batch([{ ...deal, cells: { ...deal.cells, Edit5: '1100' }, hold: { ...deal.hold, price_paid: await page.inputValue('#Edit62') } }]);
+    assert.equal(bars.Rent[3], rentUp.irr);
     assert.match(await cellText(page, '#whatif-table caption'), new RegExp(`current deal: ${base.irr}$`));
     assert.match(await cellText(page, '#whatif-chart .current-label'), new RegExp(`current deal ${base.irr} %`));
     await context.close();
@@ -141,6 +168,7 @@ describe('hold and sell', () => {
     // Each opened year lists its twelve months, the last the year's balance.
     const year = page.locator('#hold-schedule details[data-year="2"]');
     await year.locator('summary').click();
+    await year.locator('tbody tr').first().waitFor();  // the months are written on the toggle event, a task later
     const months = await year.locator('tbody tr').evaluateAll((rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
     assert.deepEqual(months.map((m) => m[0]), Array.from({ length: 12 }, (_, k) => String(13 + k)));
     assert.equal(months.at(-1)[4], await cellText(page, '#hold-table tr[data-year="2"] [data-field="balance"]'));

@@ -1,0 +1,34 @@
+// The loan: its payment and its schedule (analysis.h: the payment, and
+// Schedule). Not for use outside src/analysis and its tests.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "analysis/money.h"
+
+namespace analysis {
+
+// The yearly rate j % read as a Rate: i = j / 1200 = millionths / 1.2e9.
+inline constexpr exact::i128 kMonthlyRateDenominator = 1'200'000'000;
+
+// A = ceil(L i / (1 - (1 + i)^-n)) in cents, decided exactly; at a zero
+// rate ceil(L / n). -100 < j < 1000, 1 <= n <= 1200, 0 < L within the
+// bound. Throws Beyond for a payment beyond it.
+Cents annuity_payment(Cents loan, Rate yearly, int months);
+
+struct Schedule {
+  bool covers = true;  // false: the loan never shrinks
+  int payoff = 0;      // the payoff month
+  Cents total_interest;
+  // Month k at index k - 1, to the payoff (when kept). Each lies within the
+  // bound, so 64 bits hold it (WebAssembly has no 128-bit arithmetic of
+  // its own).
+  std::vector<std::int64_t> payment, interest, balance;
+};
+
+// The schedule of `loan` at `payment` plus `extra` a month; `keep` keeps
+// every month. Throws Beyond for a figure beyond the bound.
+Schedule run_schedule(Cents loan, Cents payment, Cents extra, Rate yearly, int months, bool keep);
+
+}  // namespace analysis
