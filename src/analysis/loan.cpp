@@ -49,7 +49,7 @@ Cents annuity_payment(Cents loan_cents, Rate yearly, int n) {
   return Cents{checked(payment, "the payment")};
 }
 
-Schedule run_schedule(Cents loan, Cents payment, Cents extra, Rate yearly, int n, bool keep) {
+Schedule run_schedule(Cents loan, Cents payment, Cents extra, Rate yearly, int n, bool keep, int last) {
   Schedule s;
   // Within the bound every balance, interest and payment below is under
   // 2 x 10^17 in magnitude; the bound is checked as each is made.
@@ -63,7 +63,7 @@ Schedule run_schedule(Cents loan, Cents payment, Cents extra, Rate yearly, int n
                     static_cast<std::int64_t>(checked(extra.value, "the extra principal"));
   const Ratio rate = lowest(yearly.millionths, kMonthlyRateDenominator);
   if (keep) {
-    const auto months = static_cast<std::size_t>(n);
+    const auto months = static_cast<std::size_t>(last > 0 && last < n ? last : n);
     s.payment.reserve(months);
     s.interest.reserve(months);
     s.balance.reserve(months);
@@ -103,7 +103,7 @@ Schedule run_schedule(Cents loan, Cents payment, Cents extra, Rate yearly, int n
       s.interest.push_back(interest);
       s.balance.push_back(b);
     }
-    if (b == 0) {
+    if (b == 0 || k == last) {
       s.payoff = k;
       s.total_interest = Cents{total_interest};
       return s;

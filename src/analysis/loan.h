@@ -27,8 +27,9 @@ struct Schedule {
   std::vector<std::int64_t> payment, interest, balance;
 };
 
-// The schedule of `loan` at `payment` plus `extra` a month; `keep` keeps
-// every month. Throws Beyond for a figure beyond the bound.
-Schedule run_schedule(Cents loan, Cents payment, Cents extra, Rate yearly, int months, bool keep);
+// The schedule of `loan` at `payment` plus `extra` a month, to the payoff
+// or to month `last` (when above 0) if that comes first; `keep` keeps every
+// month. Throws Beyond for a figure beyond the bound.
+Schedule run_schedule(Cents loan, Cents payment, Cents extra, Rate yearly, int months, bool keep, int last = 0);
 
 }  // namespace analysis
