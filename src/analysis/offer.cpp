@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "analysis/exact.h"
-#include "analysis/json.h"
 #include "analysis/loan.h"
 #include "analysis/money.h"
 #include "engine/failure.h"
@@ -226,8 +225,8 @@ void highest_prices(const Deal& d, Offer& out) {
   if (needs_terms) out.notes.emplace_back(kTermsNote);
 }
 
-void highest_interest(const Deal& d, const Offer& asked, Offer& out) {
-  if (!asked.target_messages[kCashFlow].empty() || !d.noi || !d.own_loan) return;
+void highest_interest(const Deal& d, Offer& out) {
+  if (!out.target_messages[kCashFlow].empty() || !d.noi || !d.own_loan) return;
   const i128 loan_amount = *d.own_loan;
   if (loan_amount <= 0) {
     out.notes.emplace_back("The highest interest rate: there is no loan.");
@@ -259,17 +258,6 @@ void highest_interest(const Deal& d, const Offer& asked, Offer& out) {
   if (d.j6) out.interest_headroom = millionths(a - *d.j6);
 }
 
-void append_figure(std::string& out, std::string_view key, const Figure& figure) {
-  append_json_string(out, key);
-  out.push_back(':');
-  if (figure) {
-    append_json_string(out, *figure);
-  } else {
-    out += "null";
-  }
-  out.push_back(',');
-}
-
 }  // namespace
 
 Offer offer(const CellTexts& cells, const Inputs& inputs, const Targets& targets, std::string_view separator,
@@ -281,23 +269,8 @@ Offer offer(const CellTexts& cells, const Inputs& inputs, const Targets& targets
   }
   const Deal d = read(cells, inputs, targets, separator, out);
   highest_prices(d, out);
-  highest_interest(d, out, out);
+  highest_interest(d, out);
   return out;
-}
-
-void append_offer_json(std::string& out, const Offer& offer) {
-  out.push_back('{');
-  for (std::size_t k = 0; k < kTargets.size(); ++k) append_figure(out, kTargets[k].price, offer.max_price[k]);
-  append_figure(out, "max_interest", offer.max_interest);
-  for (std::size_t k = 0; k < kTargets.size(); ++k) append_figure(out, kTargets[k].room, offer.headroom[k]);
-  append_figure(out, "interest_headroom", offer.interest_headroom);
-  append_json_string(out, "notes");
-  out += ":[";
-  for (std::size_t k = 0; k < offer.notes.size(); ++k) {
-    if (k != 0) out.push_back(',');
-    append_json_string(out, offer.notes[k]);
-  }
-  out += "]}";
 }
 
 }  // namespace analysis

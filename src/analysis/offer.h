@@ -87,7 +87,6 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "analysis/analysis.h"
 
@@ -111,22 +110,9 @@ inline constexpr std::array<TargetInfo, 4> kTargets = {{
     {"target_cap_rate", "max_price_cap_rate", "headroom_cap_rate", "Cap rate target"},
 }};
 
-struct Offer {
-  std::array<Figure, 4> max_price;  // kTargets' order
-  std::array<Figure, 4> headroom;
-  Figure max_interest, interest_headroom;
-  std::vector<std::string> notes;
-  std::array<std::string, 4> target_messages;  // empty where the target reads
-};
-
 // The offer of a deal whose analysis is `analysis` (an empty analysis, one
 // without hold_years, leaves the offer empty with the analysis' notes).
 Offer offer(const CellTexts& cells, const Inputs& inputs, const Targets& targets, std::string_view separator,
             const Result& analysis);
-
-// The offer as a JSON object: max_price_cash_flow, max_price_cash_on_cash,
-// max_price_debt_cover, max_price_cap_rate, max_interest, the headrooms
-// (kTargets' room keys, interest_headroom), notes.
-void append_offer_json(std::string& out, const Offer& offer);
 
 }  // namespace analysis

@@ -4,9 +4,8 @@ deals with targets, and checks the search's claim.
 
   offer_compare.py [--deals N] [--seed S] [--jobs J] [--claims] -- PROGRAM [ARG...]
 
-PROGRAM reads the deals as offer_driver.cpp does and writes one line
-{"analysis": ..., "offer": ...} a deal. With --batch it is worksheet-batch,
-given --analysis --format jsonl with the targets as columns. With --claims
+PROGRAM reads the deals as offer_driver.cpp does and writes one analysis
+JSON object a line, with its "offer". With --claims
 each highest price is also checked against the search's claim: the target
 holds there and fails a cent higher, and where it holds at some lower or
 higher price but fails at another lower one, the deal is of one of the two
@@ -138,12 +137,15 @@ def check_batch(args):
     differences = []
     for k, (d, got) in enumerate(zip(batch, results)):
         sep, cells, inputs, goals = d
-        analysed = oracle.analyse(cells, inputs, sep, hints(got["analysis"]))
+        offer = got.pop("offer")
+        analysed = oracle.analyse(cells, inputs, sep, hints(got))
         want = offer_oracle.offer(cells, inputs, goals, sep, analysed)
-        detail = ["%s: program %r, oracle %r" % (key, got["offer"].get(key), want[key])
-                  for key in want if got["offer"].get(key) != want[key]]
+        detail = ["%s: program %r, oracle %r" % (key, offer.get(key), want[key])
+                  for key in want if offer.get(key) != want[key]]
+        if got != analysed:
+            detail.append("the analysis differs from the oracle's")
         if with_claims and not detail:
-            detail = claims(d, got["offer"])
+            detail = claims(d, offer)
         if detail:
             differences.append("deal %d: %s\n    %s" % (start + k, line(*d).replace("\t", " | "),
                                                      "\n    ".join(detail[:6])))

@@ -2,8 +2,8 @@
 // the four targets' texts:
 //   ... extra_principal target_cash_flow target_cash_on_cash
 //   target_debt_cover target_cap_rate
-// and writes each one's analysis and offer as one JSON line
-// {"analysis": {...}, "offer": {...}}. offer_compare.py runs it.
+// and writes each one's analysis, with its offer, as one JSON line.
+// offer_compare.py runs it.
 #include <array>
 #include <iostream>
 #include <string>
@@ -51,13 +51,11 @@ int main() {
     analysis::Targets targets;
     for (std::string& text : targets.texts) text = fields[next++];
     const analysis::CellTexts cells = [&](int cell) { return texts[static_cast<std::size_t>(cell)]; };
-    const analysis::Result result = analysis::analyse(cells, inputs, fields[0]);
-    const analysis::Offer offer = analysis::offer(cells, inputs, targets, fields[0], result);
-    out = "{\"analysis\":";
+    analysis::Result result = analysis::analyse(cells, inputs, fields[0]);
+    result.offer = analysis::offer(cells, inputs, targets, fields[0], result);
+    out.clear();
     analysis::append_json(out, result);
-    out += ",\"offer\":";
-    analysis::append_offer_json(out, offer);
-    out += "}\n";
+    out.push_back('\n');
     std::cout << out;
   }
   return std::cout ? 0 : 1;
