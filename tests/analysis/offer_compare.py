@@ -5,7 +5,10 @@ deals with targets, and checks the search's claim.
   offer_compare.py [--deals N] [--seed S] [--jobs J] [--claims] -- PROGRAM [ARG...]
 
 PROGRAM reads the deals as offer_driver.cpp does and writes one analysis
-JSON object a line, with its "offer". With --claims
+JSON object a line, with its "offer". With --batch, PROGRAM is
+worksheet-batch, given a CSV table of the worksheet's inputs, the analysis
+inputs and the four targets, and --analysis --format jsonl; the oracle then
+takes the texts the worksheet left in the cells it reads. With --claims
 each highest price is also checked against the search's claim: the target
 holds there and fails a cent higher, and where it holds at some lower or
 higher price but fails at another lower one, the deal is of one of the two
@@ -22,6 +25,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import compare  # noqa: E402
 import deals  # noqa: E402
 import offer_oracle  # noqa: E402
 import oracle  # noqa: E402
@@ -125,13 +129,46 @@ def claims(d, got):
     return faults
 
 
+def through_batch(program, rng, count):
+    """Deals with targets through worksheet-batch: [(deal, analysis)]."""
+    sep = "," if rng.random() < 0.15 else "."
+    rows = []
+    while len(rows) < count:
+        s, row = deals.batch_deal(rng)
+        if s == sep:
+            yearly = number(row[0], sep) * number(row[1], sep) * 12
+            rows.append((row, targets(rng, sep, {56: "%.2f" % yearly})))
+    columns = deals.BATCH_COLUMNS + offer_oracle.TARGETS
+    table = ",".join(compare.csv_field(c) for c in columns) + "\n"
+    table += "".join(",".join(compare.csv_field(f) for f in row + [goals.get(t, "") for t in offer_oracle.TARGETS])
+                     + "\n" for row, goals in rows)
+    command = program + ["--analysis", "--format", "jsonl", "--quiet", "--cell-names", "--jobs", "1", "--decimal", sep,
+                         "--columns", ",".join(deals.ANALYSED_CELLS)]
+    run = subprocess.run(command, input=table.encode(), stdout=subprocess.PIPE, check=True)
+    out = []
+    for text, (row, goals) in zip(run.stdout.decode().splitlines(), rows):
+        obj = json.loads(text, parse_float=str, parse_int=str)
+        cells = {}
+        for name in deals.ANALYSED_CELLS:
+            value = "" if obj[name] is None else obj[name]
+            # A number's digits come with "." in JSON; the cell held the separator.
+            cells[int(name[4:])] = value.replace(".", sep) if sep != "." else value
+        analysis = obj["analysis"]
+        out.append(((sep, cells, dict(zip(deals.INPUTS, row[-len(deals.INPUTS):])), goals), analysis))
+    return out
+
+
 def check_batch(args):
-    seed, start, count, program, with_claims = args
+    seed, start, count, program, with_claims, batch_mode = args
     rng = random.Random("offer:%d:%d" % (seed, start))
-    batch = [deal(rng) for _ in range(count)]
-    text = "".join(line(*d) + "\n" for d in batch)
-    run = subprocess.run(program, input=text.encode(), stdout=subprocess.PIPE, check=True)
-    results = [json.loads(out) for out in run.stdout.decode().splitlines()]
+    if batch_mode:
+        pairs = through_batch(program, rng, count)
+        batch, results = [p[0] for p in pairs], [p[1] for p in pairs]
+    else:
+        batch = [deal(rng) for _ in range(count)]
+        text = "".join(line(*d) + "\n" for d in batch)
+        run = subprocess.run(program, input=text.encode(), stdout=subprocess.PIPE, check=True)
+        results = [json.loads(out) for out in run.stdout.decode().splitlines()]
     if len(results) != count:
         return count, ["program wrote %d results for %d deals" % (len(results), count)]
     differences = []
@@ -142,7 +179,7 @@ def check_batch(args):
         want = offer_oracle.offer(cells, inputs, goals, sep, analysed)
         detail = ["%s: program %r, oracle %r" % (key, offer.get(key), want[key])
                   for key in want if offer.get(key) != want[key]]
-        if got != analysed:
+        if not batch_mode and got != analysed:
             detail.append("the analysis differs from the oracle's")
         if with_claims and not detail:
             detail = claims(d, offer)
@@ -158,10 +195,11 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--claims", action="store_true")
+    parser.add_argument("--batch", action="store_true", help="PROGRAM is worksheet-batch")
     parser.add_argument("program", nargs="+")
     args = parser.parse_args()
     started = time.monotonic()
-    tasks = [(args.seed, start, min(BATCH, args.deals - start), args.program, args.claims)
+    tasks = [(args.seed, start, min(BATCH, args.deals - start), args.program, args.claims, args.batch)
              for start in range(0, args.deals, BATCH)]
     total, differences = 0, []
     with multiprocessing.Pool(args.jobs) as pool:
