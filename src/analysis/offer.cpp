@@ -2,6 +2,7 @@
 #include "analysis/offer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "analysis/exact.h"
@@ -71,55 +72,117 @@ struct Deal {
   std::array<std::optional<i128>, 4> goal;  // cents for the cash flow, else millionths
   std::optional<i128> noi, deposit, invested, j6, today, own_loan;
   std::optional<int> months;
+  std::optional<Payment> payment;  // at the loan's rate and months, when both read
   i128 extra = 0;
-  bool terms() const { return j6 && months; }
+  bool terms() const { return payment.has_value(); }
 };
 
-// DS_1 of a loan L > 0 at the rate j6, or nothing where the trial fails.
-std::optional<i128> first_year(i128 loan_amount, i128 j6, int months, i128 extra) {
+// A loan of the year-1 trials: its amount (> 0) and its payment's terms.
+struct Loan {
+  i128 amount;
+  const Payment& payment;
+  i128 j6;
+  int months;
+  i128 extra;
+};
+
+// DS_1, or nothing where the trial fails. Month 1 decides whether the loan
+// shrinks; where the rate is not negative and L > 12 (A + X), the balance
+// (falling by at most A + X a month, its interest no more than month 1's)
+// stays above A + X to month 12, so the year is twelve payments of A + X
+// and its months need not be run one by one.
+std::optional<i128> first_year(const Loan& loan) {
   try {
-    const Cents loan{checked(loan_amount, "the loan")};
-    const Cents payment = annuity_payment(loan, Rate{j6}, months);
-    const Schedule s = run_schedule(loan, payment, Cents{extra}, Rate{j6}, months, true, 12);
+    const Cents amount{checked(loan.amount, "the loan")};
+    const Cents payment = loan.payment.payment(amount);
+    const i128 full = payment.value + loan.extra;
+    if (loan.j6 >= 0 && loan.months > 12 && loan.amount > 12 * full) {
+      const Schedule first = run_schedule(amount, payment, Cents{loan.extra}, Rate{loan.j6}, loan.months, false, 1);
+      if (!first.covers) return std::nullopt;
+      return checked(12 * full, "the year-1 debt service");
+    }
+    const Schedule s = run_schedule(amount, payment, Cents{loan.extra}, Rate{loan.j6}, loan.months, false, 12);
     if (!s.covers) return std::nullopt;
-    i128 ds = 0;
-    for (const std::int64_t paid : s.payment) ds += paid;
-    return checked(ds, "the year-1 debt service");
+    return checked(s.total_paid.value, "the year-1 debt service");
   } catch (const Beyond&) {
     return std::nullopt;
   }
 }
 
-// CF_1 and DS_1 at the price paid P, or nothing where the trial fails.
-struct Year1 {
-  i128 cash_flow, debt_service;
-};
-std::optional<Year1> year1(const Deal& d, i128 price) {
-  const i128 loan_amount = price - *d.deposit;
-  i128 ds = 0;
-  if (loan_amount > 0) {
-    const auto paid = first_year(loan_amount, *d.j6, *d.months, d.extra);
-    if (!paid) return std::nullopt;
-    ds = *paid;
-  }
+// Bounds of DS_1 found without the exact payment, A_lo <= A <= A_hi being
+// the payment's bounds (Payment::below and above):
+// - a floor wherever the trial doesn't fail: twelve payments of at least
+//   A_lo and the extra principal, or a payoff inside the year, which pays
+//   the loan and its interest (at least L (1 + 12 i) - 6 at a negative
+//   rate, each month's interest being no less than L i - 0.5); nothing
+//   where that floor lies beyond the bound, where the trial fails;
+// - a ceiling, twelve payments of at most A_hi + X (a payoff pays less),
+//   where the trial is sure not to fail: the loan shrinks from month 1
+//   (A_lo + X above L i + 0.5, or a rate of 0 or less) and no figure can
+//   pass the bound.
+// A trial whose target fails at the floor fails; one whose target holds at
+// the ceiling holds; the rest are left to the schedule (nothing). The
+// ceiling is found only where the floor leaves the trial open.
+template <class Fails>
+std::optional<bool> decided_by_bounds(const Loan& loan, i128 noi, Fails fails) {
+  constexpr double kBound = 1e17;
+  const auto cents = static_cast<std::int64_t>(loan.amount);  // within the bound
+  const double amount = static_cast<double>(cents);
+  const double i = static_cast<double>(static_cast<std::int64_t>(loan.j6)) / 1.2e9;
+  const double low = loan.payment.below(Cents{loan.amount});
+  const double extra = static_cast<double>(static_cast<std::int64_t>(loan.extra));
+  double floor = loan.j6 < 0 ? amount * (1 + 12 * i) - 6 : amount;
+  if (loan.months > 12) floor = std::min(floor, 12 * (low + extra));
+  floor = std::floor(std::max(floor * (1 - 1e-12), 0.0));
+  if (floor > 2 * kBound) return false;
+  const auto ds_floor = static_cast<i128>(static_cast<std::int64_t>(floor));
+  if (fails(ds_floor)) return false;
+  const bool shrinks = loan.j6 <= 0 || low + extra > amount * i * (1 + 1e-12) + 1;
+  if (!shrinks) return std::nullopt;
+  const double high = loan.payment.above(Cents{loan.amount});
+  const double ceiling = std::ceil(12 * (high + extra) * (1 + 1e-12)) + 1;
+  const double noi_double = static_cast<double>(static_cast<std::int64_t>(noi));
+  if (12 * (high + extra) >= kBound * 0.99 || ceiling - noi_double >= kBound * 0.99) return std::nullopt;
+  // The cash flow then lies within NOI - ceiling and NOI - floor.
+  if (noi - ds_floor <= exact::kMoneyBound && !fails(static_cast<i128>(static_cast<std::int64_t>(ceiling)))) return true;
+  return std::nullopt;
+}
+
+// Whether a target that asks for a debt service no larger than some
+// amount holds at a trial: `fails(ds)` says whether it fails at DS_1 = ds,
+// and fails at every larger one. The bounds decide most trials (those far
+// from the search's answer); the schedule decides the rest.
+template <class Fails>
+bool judged(const Loan& loan, i128 noi, Fails fails) {
+  if (loan.amount > exact::kMoneyBound) return false;
+  if (const auto decided = decided_by_bounds(loan, noi, fails)) return *decided;
+  const auto ds = first_year(loan);
+  if (!ds) return false;
+  const i128 cf = noi - *ds;
+  return cf <= exact::kMoneyBound && cf >= -exact::kMoneyBound && !fails(*ds);
+}
+
+// Whether target k fails at DS_1 = ds, and so at every larger one.
+bool fails_at(const Deal& d, int target, i128 ds) {
+  const i128 goal = *d.goal[static_cast<std::size_t>(target)];
   const i128 cf = *d.noi - ds;
-  if (cf > exact::kMoneyBound || cf < -exact::kMoneyBound) return std::nullopt;
-  return Year1{cf, ds};
+  switch (target) {
+    case kCashFlow:
+      return cf < goal;
+    case kCashOnCash:
+      return !at_least(cf * 100'000'000, goal, *d.invested);
+    default:
+      return ds > 0 && !at_least(*d.noi * 1'000'000, goal, ds);
+  }
 }
 
 bool holds(const Deal& d, int target, i128 price) {
   const i128 goal = *d.goal[static_cast<std::size_t>(target)];
   if (target == kCapRate) return at_least(*d.noi * 100'000'000, goal, price);
-  const auto y = year1(d, price);
-  if (!y) return false;
-  switch (target) {
-    case kCashFlow:
-      return y->cash_flow >= goal;
-    case kCashOnCash:
-      return at_least(y->cash_flow * 100'000'000, goal, *d.invested);
-    default:
-      return y->debt_service == 0 || at_least(*d.noi * 1'000'000, goal, y->debt_service);
-  }
+  const i128 amount = price - *d.deposit;
+  if (amount <= 0) return !fails_at(d, target, 0);
+  return judged(Loan{amount, *d.payment, *d.j6, *d.months, d.extra}, *d.noi,
+                [&](i128 ds) { return fails_at(d, target, ds); });
 }
 
 // The stated bisection: a holds, b fails; the last a.
@@ -177,6 +240,7 @@ Deal read(const CellTexts& cells, const Inputs& inputs, const Targets& targets, 
   if (const std::string_view months = cells(66); !months.empty()) {
     if (const auto n = engine::parse_integer(months); n && *n >= 1 && *n <= 1200) d.months = *n;
   }
+  if (d.j6 && d.months) d.payment.emplace(Rate{*d.j6}, *d.months);
 
   const auto price_paid = input_money(inputs.price_paid, separator);
   d.today = price_paid;
@@ -218,7 +282,11 @@ void highest_prices(const Deal& d, Offer& out) {
       out.notes.push_back(label + ": met at every price up to 10^15.");
       continue;
     }
-    const i128 a = bisect(kLowPrice, kHighPrice, [&](i128 price) { return holds(d, k, price); });
+    // The cap rate's test, t P <= NOI 10^8 (t > 0), holds exactly up to
+    // one price and fails above it: there the search can only end at that
+    // price, which a division finds at once.
+    const i128 a = k == kCapRate ? *d.noi * 100'000'000 / *d.goal[index]
+                                 : bisect(kLowPrice, kHighPrice, [&](i128 price) { return holds(d, k, price); });
     out.max_price[index] = money(a);
     if (d.today) out.headroom[index] = money(a - *d.today);
   }
@@ -238,10 +306,9 @@ void highest_interest(const Deal& d, Offer& out) {
   }
   const i128 target = d.goal[kCashFlow].value_or(0);
   const auto carries = [&](i128 rate) {
-    const auto ds = first_year(loan_amount, rate, *d.months, d.extra);
-    if (!ds) return false;
-    const i128 cf = *d.noi - *ds;
-    return cf <= exact::kMoneyBound && cf >= -exact::kMoneyBound && cf >= target;
+    const Payment payment(Rate{rate}, *d.months);
+    return judged(Loan{loan_amount, payment, rate, *d.months, d.extra}, *d.noi,
+                  [&](i128 ds) { return *d.noi - ds < target; });
   };
   if (!carries(kLowRate)) {
     out.notes.emplace_back(
