@@ -18,6 +18,10 @@ namespace analysis {
 
 void append_json(std::string& out, const Result& result);
 
+// The offer of `result` (Result::offer, which must be there) as the JSON
+// object append_json writes under "offer".
+void append_offer_json(std::string& out, const Result& result);
+
 // `text` as a JSON string, quoted, with '"', '\\' and the control
 // characters escaped; other bytes as they are (the caller's UTF-8).
 void append_json_string(std::string& out, std::string_view text);

@@ -195,7 +195,6 @@ i128 bisect(i128 a, i128 b, Pred pred) {
   return a;
 }
 
-std::string money(i128 cents) { return exact::fixed_text(cents, 2); }
 std::string millionths(i128 v) { return exact::fixed_text(v, 6); }
 
 Deal read(const CellTexts& cells, const Inputs& inputs, const Targets& targets, std::string_view separator,
@@ -326,6 +325,50 @@ void highest_interest(const Deal& d, Offer& out) {
 }
 
 }  // namespace
+
+std::optional<bool> meets_targets(const CellTexts& cells, const Inputs& inputs, const Targets& targets,
+                                  std::string_view separator) {
+  Offer scratch;
+  const Deal d = read(cells, inputs, targets, separator, scratch);
+  if (!d.today || *d.today <= 0 || !d.noi || !d.deposit) return std::nullopt;
+  bool any = false;
+  for (int k = 0; k < static_cast<int>(kTargets.size()); ++k) {
+    if (!d.goal[static_cast<std::size_t>(k)]) continue;
+    any = true;
+    const bool needs_loan = k != kCapRate && *d.today > *d.deposit;
+    if ((needs_loan && !d.terms()) || (k == kCashOnCash && *d.invested <= 0)) return false;
+    if (!holds(d, k, *d.today)) return false;
+  }
+  if (!any) return std::nullopt;
+  return true;
+}
+
+std::string target_figure_at(const CellTexts& cells, const Inputs& inputs, const Targets& targets,
+                             std::string_view separator, std::size_t target, i128 price) {
+  Offer scratch;
+  const Deal d = read(cells, inputs, targets, separator, scratch);
+  constexpr const char* kUndefined = "not defined";
+  if (!d.noi || !d.deposit || price <= 0) return kUndefined;
+  // Six decimals of num / den, rounded half away from zero.
+  const auto six = [](i128 num, i128 den) { return millionths(exact::div_round(num * 1'000'000, den)); };
+  if (target == kCapRate) return six(*d.noi * 100, price);
+  i128 ds = 0;
+  if (price > *d.deposit) {
+    if (!d.terms()) return kUndefined;
+    const auto paid = first_year(Loan{price - *d.deposit, *d.payment, *d.j6, *d.months, d.extra});
+    if (!paid) return kUndefined;
+    ds = *paid;
+  }
+  const i128 cf = *d.noi - ds;
+  switch (target) {
+    case kCashFlow:
+      return money(cf);
+    case kCashOnCash:
+      return *d.invested > 0 ? six(cf * 100, *d.invested) : kUndefined;
+    default:
+      return ds > 0 ? six(*d.noi, ds) : "no debt service";
+  }
+}
 
 Offer offer(const CellTexts& cells, const Inputs& inputs, const Targets& targets, std::string_view separator,
             const Result& analysis) {

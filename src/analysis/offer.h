@@ -85,10 +85,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "analysis/analysis.h"
+#include "analysis/exact.h"
 
 namespace analysis {
 
@@ -98,21 +100,39 @@ struct Targets {
 };
 
 struct TargetInfo {
-  std::string_view key;    // the input's column name
-  std::string_view price;  // the key of its highest price
-  std::string_view room;   // the key of its headroom
-  std::string_view label;  // its name in the notes
+  std::string_view key;     // the input's column name
+  std::string_view price;   // the key of its highest price
+  std::string_view room;    // the key of its headroom
+  std::string_view label;   // its name in the notes
+  std::string_view prompt;  // the page's label of its input
 };
 inline constexpr std::array<TargetInfo, 4> kTargets = {{
-    {"target_cash_flow", "max_price_cash_flow", "headroom_cash_flow", "Cash flow target"},
-    {"target_cash_on_cash", "max_price_cash_on_cash", "headroom_cash_on_cash", "Cash on cash target"},
-    {"target_debt_cover", "max_price_debt_cover", "headroom_debt_cover", "Debt cover target"},
-    {"target_cap_rate", "max_price_cap_rate", "headroom_cap_rate", "Cap rate target"},
+    {"target_cash_flow", "max_price_cash_flow", "headroom_cash_flow", "Cash flow target",
+     "Cash flow in year 1 at least (a year)"},
+    {"target_cash_on_cash", "max_price_cash_on_cash", "headroom_cash_on_cash", "Cash on cash target",
+     "Cash on cash in year 1 at least, %"},
+    {"target_debt_cover", "max_price_debt_cover", "headroom_debt_cover", "Debt cover target",
+     "Debt cover in year 1 at least"},
+    {"target_cap_rate", "max_price_cap_rate", "headroom_cap_rate", "Cap rate target", "Cap rate at least, %"},
 }};
 
 // The offer of a deal whose analysis is `analysis` (an empty analysis, one
 // without hold_years, leaves the offer empty with the analysis' notes).
 Offer offer(const CellTexts& cells, const Inputs& inputs, const Targets& targets, std::string_view separator,
             const Result& analysis);
+
+// Whether the deal as it stands (at today's price: the price paid, or else
+// the Purchase Price) meets every target given, judged as above; nothing
+// where no target reads, or there is no price.
+std::optional<bool> meets_targets(const CellTexts& cells, const Inputs& inputs, const Targets& targets,
+                                  std::string_view separator);
+
+// Target k's own figure at the price paid P (cents), exactly as judged,
+// written for reading: the year-1 cash flow (money), the cash on cash (%),
+// the debt cover or the cap rate (%), each to six decimals where it is not
+// money; "not defined" where the trial fails there. For the working of a
+// highest price: the figure at it and a cent above.
+std::string target_figure_at(const CellTexts& cells, const Inputs& inputs, const Targets& targets,
+                             std::string_view separator, std::size_t target, exact::i128 price);
 
 }  // namespace analysis
