@@ -83,14 +83,6 @@ def line(sep, cells, inputs, goals):
     return deals.line(sep, cells, inputs) + "\t" + "\t".join(goals.get(n, "") for n in offer_oracle.TARGETS)
 
 
-def hints(result):
-    out = {}
-    for year in result.get("years") or []:
-        if year.get("irr") is not None:
-            out[year["year"]] = int(round(float(year["irr"]) * 100))
-    return out
-
-
 def cents(text):
     whole, _, frac = text.partition(".")
     value = int(whole.lstrip("-") or "0") * 100 + int(frac or "0")
@@ -175,7 +167,7 @@ def check_batch(args):
     for k, (d, got) in enumerate(zip(batch, results)):
         sep, cells, inputs, goals = d
         offer = got.pop("offer")
-        analysed = oracle.analyse(cells, inputs, sep, hints(got))
+        analysed = oracle.analyse(cells, inputs, sep, compare.hints(got))
         want = offer_oracle.offer(cells, inputs, goals, sep, analysed)
         detail = ["%s: program %r, oracle %r" % (key, offer.get(key), want[key])
                   for key in want if offer.get(key) != want[key]]
