@@ -97,6 +97,9 @@ std::vector<std::string> near_analysis_inputs(const std::string& name) {
   for (const std::string_view input : analysis::kInputNames) {
     if (distance_within(squeezed, input, 2) <= 2) near.emplace_back(input);
   }
+  for (const analysis::TargetInfo& target : analysis::kTargets) {
+    if (distance_within(squeezed, target.key, 2) <= 2) near.emplace_back(target.key);
+  }
   return near;
 }
 
@@ -105,6 +108,13 @@ std::vector<std::string> near_analysis_inputs(const std::string& name) {
 int analysis_input_named(std::string_view name) {
   for (std::size_t k = 0; k < analysis::kInputNames.size(); ++k) {
     if (name == analysis::kInputNames[k]) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+int target_named(std::string_view name) {
+  for (std::size_t k = 0; k < analysis::kTargets.size(); ++k) {
+    if (name == analysis::kTargets[k].key) return static_cast<int>(k);
   }
   return -1;
 }
@@ -239,8 +249,10 @@ Columns resolve_header(const std::vector<std::string>& header, long line, const 
     const int cell = label ? 0 : cell_named(header[column]);
     columns.cell_of_column.push_back(cell);
     if (cell == 0 && analysis && !label) {
-      if (const int input = analysis_input_named(name); input >= 0) {
-        std::size_t& slot = columns.analysis_inputs[static_cast<std::size_t>(input)];
+      const int input = analysis_input_named(name), target = target_named(name);
+      if (input >= 0 || target >= 0) {
+        std::size_t& slot = input >= 0 ? columns.analysis_inputs[static_cast<std::size_t>(input)]
+                                       : columns.targets[static_cast<std::size_t>(target)];
         if (slot != 0) {
           throw csv::Error(line, number,
                            "'" + header[column] + "' is named twice, in column " + std::to_string(slot) + " and here");

@@ -14,9 +14,12 @@
 // (analysis/analysis.h: price_paid, income_growth, ...), compared in the
 // same way; a name a letter or two off one of them (blanks and hyphens
 // taken as "_") is an error as for cells, and a label column may not take
-// the name of an analysis output column.
+// the name of an analysis output column. So may a column name one of the
+// offer's four targets (analysis/offer.h: target_cash_flow, ...); with any
+// of them each row's analysis gains its offer.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <stdexcept>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "analysis/fields.h"
+#include "analysis/offer.h"
 
 namespace batch {
 
@@ -52,6 +56,8 @@ int cell_named(std::string_view header);
 // The analysis input (analysis::kInputNames' order) a folded header names
 // exactly, or -1.
 int analysis_input_named(std::string_view name);
+// Likewise the offer's target (analysis::kTargets' order), or -1.
+int target_named(std::string_view name);
 
 // For a header that names no cell: the names of the cells it comes close
 // to, as "Edit7" or "'Loan Amount' (Edit64)"; empty when it is not close.
@@ -68,12 +74,19 @@ struct Columns {
   // With --analysis: the column of each analysis input (kInputNames' order)
   // plus one; 0 where the input has no column.
   std::array<std::size_t, 8> analysis_inputs{};
+  // Likewise each of the offer's targets (kTargets' order); with any of
+  // them the analysis gains its offer.
+  std::array<std::size_t, 4> targets{};
+  bool offer() const {
+    return std::any_of(targets.begin(), targets.end(), [](std::size_t column) { return column != 0; });
+  }
 };
 
 // worksheet-batch --analysis's output columns, after the cells: the
 // summary's fields written in CSV (analysis/fields.h), the analysis inputs
 // as the row gave them (all but hold_years, a field of its own: the hold
-// used), and the notes.
+// used), the four targets as the row gave them, the offer's fields written
+// in CSV (empty where no target has a column), and the notes.
 inline constexpr std::string_view kAnalysisNotesColumn = "analysis_notes";
 inline constexpr std::size_t kAnalysisFigureColumns =
     analysis::field_count(analysis::Level::summary, analysis::kInCsv);
@@ -88,13 +101,19 @@ inline constexpr std::size_t kEchoedInputs = [] {
   return n;
 }();
 inline constexpr auto kAnalysisColumns = [] {
-  std::array<std::string_view, kAnalysisFigureColumns + kEchoedInputs + 1> columns{};
+  std::array<std::string_view, kAnalysisFigureColumns + kEchoedInputs + analysis::kTargets.size() +
+                                  analysis::field_count(analysis::Level::offer, analysis::kInCsv) + 1>
+      columns{};
   std::size_t k = 0;
   for (const analysis::Field& field : analysis::kFields) {
     if (field.level == analysis::Level::summary && (field.outputs & analysis::kInCsv) != 0) columns[k++] = field.key;
   }
   for (std::size_t input = 0; input < analysis::kInputNames.size(); ++input) {
     if (!input_is_field(input)) columns[k++] = analysis::kInputNames[input];
+  }
+  for (const analysis::TargetInfo& target : analysis::kTargets) columns[k++] = target.key;
+  for (const analysis::Field& field : analysis::kFields) {
+    if (field.level == analysis::Level::offer && (field.outputs & analysis::kInCsv) != 0) columns[k++] = field.key;
   }
   columns[k] = kAnalysisNotesColumn;
   return columns;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "analysis/json.h"
+#include "analysis/offer.h"
 #include "catalogue/cells.h"
 #include "engine/cells.h"
 #include "tools/json.h"
@@ -232,9 +233,18 @@ std::optional<std::string> Layout::row(std::string& out, const std::vector<std::
       for (std::size_t k = 0; k < analysis::kInputNames.size(); ++k) {
         if (!input_is_field(k)) csv_field(writer, input_text(k));
       }
+      for (const std::size_t column : columns_.targets) csv_field(writer, column ? fields[column - 1] : std::string());
+      for (const analysis::Field& field : analysis::kFields) {
+        if (field.level != analysis::Level::offer || (field.outputs & analysis::kInCsv) == 0) continue;
+        const analysis::Figure& figure = *field.of_result(*analysis).figure;
+        csv_field(writer, figure ? decimal_text(*figure) : std::string());
+      }
       const analysis::Result& a = *analysis;
       std::string notes;
       for (const std::string& note : a.notes) notes += (notes.empty() ? "" : "\n") + note;
+      if (a.offer) {
+        for (const std::string& note : a.offer->notes) notes += (notes.empty() ? "" : "\n") + note;
+      }
       csv_field(writer, notes);
     }
     const std::span<const std::string> reports = evaluator.reports();
@@ -287,7 +297,9 @@ std::optional<std::string> Layout::row(std::string& out, const std::vector<std::
   }
   out.push_back(']');
   if (analysis) {
-    for (const std::string& note : analysis->notes) {
+    std::vector<std::string_view> notes(analysis->notes.begin(), analysis->notes.end());
+    if (analysis->offer) notes.insert(notes.end(), analysis->offer->notes.begin(), analysis->offer->notes.end());
+    for (const std::string_view note : notes) {
       if (!json::is_utf8(note)) {
         out.resize(start);
         return std::string("a note of the analysis is not UTF-8, which JSON needs");
@@ -306,8 +318,16 @@ analysis::Result Layout::analyse(const std::vector<std::string>& fields, const E
     if (const std::size_t column = columns_.analysis_inputs[k]) analysis::input(inputs, k) = fields[column - 1];
   }
   const engine::Sheet& sheet = evaluator.sheet();
-  return analysis::analyse([&sheet](int cell) -> std::string_view { return sheet.text(cell); }, inputs,
-                           options_.decimal);
+  const analysis::CellTexts cells = [&sheet](int cell) -> std::string_view { return sheet.text(cell); };
+  analysis::Result result = analysis::analyse(cells, inputs, options_.decimal);
+  if (columns_.offer()) {
+    analysis::Targets targets;
+    for (std::size_t k = 0; k < targets.texts.size(); ++k) {
+      if (const std::size_t column = columns_.targets[k]) targets.texts[k] = fields[column - 1];
+    }
+    result.offer = analysis::offer(cells, inputs, targets, options_.decimal, result);
+  }
+  return result;
 }
 
 std::string Layout::decimal_text(std::string text) const {

@@ -13,7 +13,9 @@
 // the what-if: the hold's IRR with one typed thing changed and the price
 // held at the deal's, each cell's change from the whole worksheet run again
 // on a scratch sheet that takes the page's texts and then the changed text
-// typed; the price's as the price paid.
+// typed; the price's as the price paid; and what to offer (analysis/offer.h)
+// for the part's four targets, with its stress grid, each of whose cells
+// is the worksheet and the analysis run again in the same way.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/json.h"
+#include "analysis/offer.h"
 #include "calc/application.h"
 #include "calc/routines.h"
 #include "engine/cells.h"
@@ -51,6 +54,7 @@ struct Page {
   // The cells the user has typed in since the last reset (by number).
   std::bitset<engine::kLastCell + 1> typed;
   analysis::Inputs inputs;
+  analysis::Targets targets;  // what to offer: the four targets, as typed
   std::string analysis_json;
   std::vector<analysis::Month> schedule;  // the last analysis' months, once asked for
   bool schedule_known = false;
@@ -386,6 +390,216 @@ EMSCRIPTEN_KEEPALIVE const char* bw_whatif() {
   out = "[";
   append_whatif(out);
   out += "]";
+  return out.c_str();
+}
+
+// --- what to offer ------------------------------------------------------------
+
+// The text of the offer's target `index` (kTargets' order), as typed.
+EMSCRIPTEN_KEEPALIVE void bw_set_target(int index, const char* text) {
+  if (index < 0 || index >= static_cast<int>(analysis::kTargets.size())) return;
+  page().targets.texts[static_cast<std::size_t>(index)] = text;
+}
+
+// What to offer for the sheet, its inputs and the targets as they stand, as
+// one JSON object, valid until the next call: {"offer": (as worksheet-batch
+// writes it inside "analysis"), "messages": [one per target, "" when it
+// reads], "boundaries": {max price key: {"at": the target's figure at the
+// price, "above": a cent higher}, ...}}.
+EMSCRIPTEN_KEEPALIVE const char* bw_offer() {
+  Page& p = page();
+  const engine::Sheet& sheet = p.application.sheet();
+  const analysis::CellTexts cells = [&sheet](int cell) -> std::string_view { return sheet.text(cell); };
+  analysis::Result result = analysis::analyse(cells, p.inputs, p.separator, kHoldOnly);
+  result.offer = analysis::offer(cells, p.inputs, p.targets, p.separator, result);
+  std::string& out = p.analysis_json;
+  out = "{\"offer\":";
+  analysis::append_offer_json(out, result);
+  out += ",\"messages\":[";
+  for (std::size_t k = 0; k < analysis::kTargets.size(); ++k) {
+    if (k != 0) out.push_back(',');
+    analysis::append_json_string(out, result.offer->target_messages[k]);
+  }
+  out += "],\"boundaries\":{";
+  bool first = true;
+  for (std::size_t k = 0; k < analysis::kTargets.size(); ++k) {
+    const analysis::Figure& price = result.offer->max_price[k];
+    if (!price) continue;
+    const auto cents = analysis::exact::read_scaled(*price, ".", 2);
+    if (!cents) continue;
+    if (!first) out.push_back(',');
+    first = false;
+    analysis::append_json_string(out, analysis::kTargets[k].price);
+    out += ":{\"at\":";
+    analysis::append_json_string(
+        out, analysis::target_figure_at(cells, p.inputs, p.targets, p.separator, k, cents->v));
+    out += ",\"above\":";
+    analysis::append_json_string(
+        out, analysis::target_figure_at(cells, p.inputs, p.targets, p.separator, k, cents->v + 1));
+    out.push_back('}');
+  }
+  out += "}}";
+  return out.c_str();
+}
+
+}  // extern "C"
+
+namespace {
+
+// The stress grid's rows: one thing changed in nine steps, the middle one
+// the deal as it stands.
+struct Axis {
+  const char* label;
+  std::vector<int> cells;  // the typed cells it changes, or none
+  int input = -1;          // or the analysis input it changes
+  double percent = 0;      // a step as a factor of the text (100 + k percent) / 100
+  double points = 0;       // or plus k points
+  const char* unit;        // for the rows' headers
+};
+
+const std::array<Axis, 4>& axes() {
+  static const std::array<Axis, 4> list = [] {
+    std::vector<int> rents, vacancies;
+    for (const calc::Row& row : calc::kRows) {
+      rents.push_back(row.unit_rent);
+      vacancies.push_back(row.vacancy);
+    }
+    return std::array<Axis, 4>{{
+        {"Rent", rents, -1, 5, 0, " %"},
+        {"Interest", {calc::kInterest}, -1, 0, 0.5, " points"},
+        {"Value growth", {}, 3, 0, 0.5, " points"},
+        {"Vacancy", vacancies, -1, 0, 2.5, " points"},
+    }};
+  }();
+  return list;
+}
+
+constexpr int kSteps = 9;  // -4 .. +4 steps each way
+constexpr int kPriceStep = 5;  // % of today's price a column
+
+// A text changed by `percent` % or `points` points, written as the
+// worksheet writes numbers; nothing when it does not read.
+std::optional<std::string> shifted(const std::string& text, double percent, double points,
+                                   const std::string& separator) {
+  const std::optional<engine::ext> value = engine::parse_number(text.empty() ? "0" : text, separator);
+  if (!value) return std::nullopt;
+  const engine::ext changed = percent != 0 ? *value * engine::ext(100 + percent) / engine::ext(100.0)
+                                           : *value + engine::ext(points);
+  return engine::write_number(changed, separator);
+}
+
+std::string step_text(double step, const char* unit) {
+  std::string text = engine::write_number(engine::ext(step), ".");
+  if (step > 0) text.insert(0, "+");
+  return text + unit;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The things the stress grid can change, as a JSON array of their labels,
+// valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* bw_grid_axes() {
+  std::string& out = page().analysis_json;
+  out = "[";
+  for (const Axis& axis : axes()) {
+    if (out.size() > 1) out.push_back(',');
+    analysis::append_json_string(out, axis.label);
+  }
+  out += "]";
+  return out.c_str();
+}
+
+// The stress grid for the thing `axis` (0 rent, 1 interest, 2 value
+// growth, 3 vacancy) as one JSON object, valid until the next call:
+// {"axis", "rows": [nine labels], "columns": [nine labels, the price paid
+// from -20 % to +20 % of today's], "prices": [nine price texts],
+// "cells": [[{"irr", "cashFlow", "meets"}, ...nine] ...nine rows],
+// "current": [row, column]}. irr is the hold's IRR and cashFlow the year-1
+// cash flow (as the analysis writes them, or null); meets is whether the
+// cell meets every target given (null without one). Nothing where today's
+// price is unknown: {"axis", "rows": [], ...}.
+EMSCRIPTEN_KEEPALIVE const char* bw_grid(int axis_index) {
+  Page& p = page();
+  const Axis& axis = axes()[static_cast<std::size_t>(std::clamp(axis_index, 0, 3))];
+  std::string& out = p.analysis_json;
+  out = "{\"axis\":";
+  analysis::append_json_string(out, axis.label);
+  const engine::Sheet& sheet = p.application.sheet();
+  const std::string today =
+      !p.inputs.price_paid.empty() ? p.inputs.price_paid : sheet.text(calc::kPurchasePrice);
+  const bool priced = !today.empty() && engine::parse_number(today, p.separator);
+  std::vector<std::string> prices;
+  for (int c = 0; priced && c < kSteps; ++c) {
+    if (auto text = shifted(today, (c - kSteps / 2) * kPriceStep, 0, p.separator)) prices.push_back(*text);
+  }
+  if (prices.size() != kSteps) {
+    out += ",\"rows\":[],\"columns\":[],\"prices\":[],\"cells\":[],\"current\":null}";
+    return out.c_str();
+  }
+  const auto list = [&out](const char* key, auto&& text_of) {
+    out += ",\"";
+    out += key;
+    out += "\":[";
+    for (int k = 0; k < kSteps; ++k) {
+      if (k != 0) out.push_back(',');
+      analysis::append_json_string(out, text_of(k));
+    }
+    out.push_back(']');
+  };
+  const auto step = [&axis](int r) { return (r - kSteps / 2) * (axis.percent != 0 ? axis.percent : axis.points); };
+  list("rows", [&](int r) { return step_text(step(r), axis.unit); });
+  list("columns", [&](int c) { return step_text((c - kSteps / 2) * kPriceStep, " %"); });
+  list("prices", [&](int c) { return prices[static_cast<std::size_t>(c)]; });
+  out += ",\"cells\":[";
+  Scratch& s = scratch();
+  s.application.set_decimal_separator(p.separator);
+  engine::Sheet& grid = s.application.sheet();
+  const analysis::CellTexts cells = [&grid](int cell) -> std::string_view { return grid.text(cell); };
+  for (int r = 0; r < kSteps; ++r) {
+    if (r != 0) out.push_back(',');
+    out.push_back('[');
+    const double shift = step(r);
+    // The row's sheet: the page's texts with the thing changed typed.
+    grid.restore_texts(sheet.texts());
+    analysis::Inputs inputs = p.inputs;
+    for (int cell : axis.cells) {
+      const std::string& text = sheet.text(cell);
+      if (!p.typed.test(static_cast<std::size_t>(cell)) || text.empty() || shift == 0) continue;
+      const double percent = axis.percent != 0 ? shift : 0, points = axis.percent != 0 ? 0 : shift;
+      if (auto changed = shifted(text, percent, points, p.separator)) grid.user_edit(cell, *changed);
+    }
+    if (axis.input >= 0 && shift != 0) {
+      std::string& text = analysis::input(inputs, static_cast<std::size_t>(axis.input));
+      if (auto changed = shifted(text, 0, shift, p.separator)) text = *changed;
+    }
+    for (int c = 0; c < kSteps; ++c) {
+      if (c != 0) out.push_back(',');
+      inputs.price_paid = prices[static_cast<std::size_t>(c)];
+      const analysis::Result result = analysis::analyse(cells, inputs, p.separator, kHoldOnly);
+      out += "{\"irr\":";
+      if (result.irr) {
+        analysis::append_json_string(out, *result.irr);
+      } else {
+        out += "null";
+      }
+      out += ",\"cashFlow\":";
+      const auto cents = analysis::exact::read_scaled(inputs.price_paid, p.separator, 2);
+      if (result.hold_years && cents) {
+        analysis::append_json_string(out, analysis::target_figure_at(cells, inputs, p.targets, p.separator, 0, cents->v));
+      } else {
+        out += "null";
+      }
+      const std::optional<bool> meets = analysis::meets_targets(cells, inputs, p.targets, p.separator);
+      out += ",\"meets\":";
+      out += meets ? (*meets ? "true" : "false") : "null";
+      out.push_back('}');
+    }
+    out.push_back(']');
+  }
+  s.collector.reports.clear();
+  out += "],\"current\":[4,4]}";
   return out.c_str();
 }
 

@@ -38,6 +38,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/fields.h"
+#include "analysis/offer.h"
 #include "calc/routines.h"
 #include "engine/cells.h"
 #include "catalogue/cells.h"
@@ -436,6 +437,7 @@ const char* kind_name(analysis::Kind kind) {
     case analysis::Kind::count: return "count";
     case analysis::Kind::month: return "month";
     case analysis::Kind::rates: return "rates";
+    case analysis::Kind::rate: return "rate";
   }
   return "";
 }
@@ -445,6 +447,7 @@ const char* level_name(analysis::Level level) {
     case analysis::Level::summary: return "summary";
     case analysis::Level::year: return "year";
     case analysis::Level::schedule: return "schedule";
+    case analysis::Level::offer: return "offer";
   }
   return "";
 }
@@ -540,6 +543,39 @@ void write_file(const char* path, const std::string& text) {
 
 }  // namespace
 
+// The "What to offer" part: an input for each target (analysis/offer.h),
+// the offer's figures from the field table, its notes, and the stress
+// grid, which offer.js fills.
+void write_offer(std::ostream& out) {
+  out << "<section id=\"Offer\" class=\"hold offer\" aria-labelledby=\"OfferTitle\">\n"
+      << "<h2 id=\"OfferTitle\">What to offer</h2>\n"
+      << "<p class=\"hold-lead\">The most you can pay and still meet your targets, each judged exactly on the "
+         "first year's figures with the loan being the price paid less the deposit, and how far the interest rate "
+         "can rise. A target left empty is not asked.</p>\n<div class=\"hold-inputs offer-inputs\">\n";
+  for (const analysis::TargetInfo& target : analysis::kTargets) {
+    const std::string key(target.key);
+    out << "<div class=\"hold-input\"><label for=\"" << key << "\">" << escaped(target.prompt) << "</label>"
+        << "<input id=\"" << key << "\" type=\"text\" inputmode=\"decimal\" autocomplete=\"off\" "
+        << "spellcheck=\"false\" placeholder=\"none\" aria-describedby=\"" << key << "-message\" disabled>"
+        << "<span id=\"" << key << "-message\" class=\"input-message\"></span></div>\n";
+  }
+  out << "</div>\n<dl id=\"offer-figures\" class=\"hold-summary\">\n";
+  for (const analysis::Field& field : analysis::kFields) {
+    if (field.level != analysis::Level::offer || (field.outputs & analysis::kOnPage) == 0) continue;
+    out << "<div><dt>" << escaped(field.label) << "</dt><dd data-field=\"" << field.key << "\"></dd></div>\n";
+  }
+  out << "</dl>\n<ul id=\"offer-notes\" class=\"hold-notes\" aria-label=\"Notes on what to offer\" hidden></ul>\n"
+      << "<div id=\"offer-grid-part\" class=\"offer-grid-part\">\n"
+      << "<h3 id=\"GridTitle\">Stress grid: the hold's IRR and the year-1 cash flow</h3>\n"
+      << "<p class=\"grid-controls\"><label for=\"grid-axis\">Rows change</label> <select id=\"grid-axis\" "
+         "disabled></select> <span id=\"offer-grid-state\" class=\"grid-state\" role=\"status\"></span></p>\n"
+      << "<div class=\"table-frame\" tabindex=\"0\" role=\"region\" aria-labelledby=\"GridTitle\">"
+         "<table id=\"offer-grid\"><caption>Each cell: the hold's IRR (IRR) and the year-1 cash flow (CF) with "
+         "the price paid of its column and the change of its row, the whole worksheet and analysis run again; "
+         "&#x2713; where it meets every target given.</caption></table></div>\n"
+      << "</div>\n</section>\n";
+}
+
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::cerr << "usage: brackwood-page TEMPLATE PAGE LAYOUT_CSS\n";
@@ -560,6 +596,7 @@ int main(int argc, char** argv) {
     if (hold_at == std::string::npos) throw std::runtime_error("the template has no hold mark");
     std::ostringstream hold;
     write_hold(hold);
+    write_offer(hold);
     page.replace(hold_at, kHoldMark.size(), hold.str());
     constexpr std::string_view kTitleMark = "<!-- title -->";
     const std::size_t title_at = page.find(kTitleMark);

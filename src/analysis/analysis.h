@@ -196,6 +196,17 @@ struct ScheduleYear {
   std::string paid, interest, principal, balance;
 };
 
+// What to offer (analysis/offer.h): the highest price paid for each of
+// the four targets, the highest interest rate, and their room at today's
+// price.
+struct Offer {
+  std::array<Figure, 4> max_price;  // kTargets' order (offer.h)
+  std::array<Figure, 4> headroom;
+  Figure max_interest, interest_headroom;
+  std::vector<std::string> notes;
+  std::array<std::string, 4> target_messages;  // empty where the target reads
+};
+
 struct Result {
   std::optional<int> hold_years;
   Figure price, loan;  // the price paid as used, and L
@@ -210,6 +221,8 @@ struct Result {
   std::vector<std::string> notes;
   // Per input (kInputNames' order): its message, empty when it reads.
   std::array<std::string, 8> input_messages;
+  // Filled only by analysis::offer (offer.h), where targets are asked.
+  std::optional<Offer> offer;
 };
 
 struct Options {

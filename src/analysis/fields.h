@@ -25,9 +25,12 @@ enum class Kind {
   count,    // a whole number: years, a year's number
   month,    // a month's number
   rates,    // the IRRs: percentages as strings, ascending
+  rate,     // a yearly rate in %, to the millionth, written "7.250000"
 };
 
-enum class Level { summary, year, schedule };
+// The summary over the hold, a year of the projection, a month of the
+// schedule, or what to offer (Result::offer, offer.h).
+enum class Level { summary, year, schedule, offer };
 
 // Where a field is written besides JSON (schedule fields: in their own
 // arrays, in the order of this table).
@@ -36,7 +39,7 @@ inline constexpr unsigned kInJson = 1, kInCsv = 2, kOnPage = 4;
 // A field's value in a Result or a Year: one of the two. The schedule's
 // fields have none: a month is written as an array in this table's order.
 struct Value {
-  const Figure* figure = nullptr;
+  const Figure* figure = nullptr;  // a figure of a missing offer points at a null
   const std::optional<int>* number = nullptr;
   const int* integer = nullptr;  // a year's number, always known
   const Rates* rates = nullptr;
@@ -49,12 +52,21 @@ struct Field {
   Level level;
   unsigned outputs;  // kInJson | kInCsv | kOnPage
   std::string_view definition;
-  Value (*of_result)(const Result&) = nullptr;  // Level::summary
+  Value (*of_result)(const Result&) = nullptr;  // Level::summary and Level::offer
   Value (*of_year)(const Year&) = nullptr;      // Level::year
 };
 
 namespace fields_detail {
 inline const Figure kNull;
+// The offer's figure `member`, or a null where no offer was asked.
+template <Figure Offer::*member>
+Value offer_figure(const Result& r) {
+  return Value{.figure = r.offer ? &((*r.offer).*member) : &kNull};
+}
+template <std::array<Figure, 4> Offer::*member, std::size_t k>
+Value offer_price(const Result& r) {
+  return Value{.figure = r.offer ? &((*r.offer).*member)[k] : &kNull};
+}
 }  // namespace fields_detail
 
 // The summary in the page's order (JSON's keys in the same order, less
@@ -165,6 +177,46 @@ inline constexpr std::array kFields = std::to_array<Field>({
      "Every rate at which the flows of a hold ending with a sale at the year's end are worth nothing together, "
      "lowest first.",
      nullptr, [](const Year& y) { return Value{.rates = &y.irr_roots}; }},
+
+    {"max_price_cash_flow", "Highest price for the cash-flow target", Kind::money, Level::offer,
+     kInJson | kInCsv | kOnPage,
+     "The most you can pay and still have the first year's cash flow reach the target, the loan being the "
+     "price less the deposit.",
+     fields_detail::offer_price<&Offer::max_price, 0>},
+    {"max_price_cash_on_cash", "Highest price for the cash-on-cash target", Kind::money, Level::offer,
+     kInJson | kInCsv | kOnPage,
+     "The most you can pay and still have the first year's cash flow, as a percentage of the cash invested, "
+     "reach the target.",
+     fields_detail::offer_price<&Offer::max_price, 1>},
+    {"max_price_debt_cover", "Highest price for the debt-cover target", Kind::money, Level::offer,
+     kInJson | kInCsv | kOnPage,
+     "The most you can pay and still have the first year's net operating income cover its debt service the "
+     "target number of times, as a lender asks.",
+     fields_detail::offer_price<&Offer::max_price, 2>},
+    {"max_price_cap_rate", "Highest price for the cap-rate target", Kind::money, Level::offer,
+     kInJson | kInCsv | kOnPage,
+     "The most you can pay and still have the first year's net operating income be the target percentage of "
+     "the price.",
+     fields_detail::offer_price<&Offer::max_price, 3>},
+    {"max_interest", "Highest interest rate, %", Kind::rate, Level::offer, kInJson | kInCsv | kOnPage,
+     "The highest yearly interest rate at which the first year's cash flow still reaches the cash-flow target "
+     "(0 without one), with the loan as it is.",
+     fields_detail::offer_figure<&Offer::max_interest>},
+    {"headroom_cash_flow", "Room for the cash-flow target", Kind::money, Level::offer, kInJson | kOnPage,
+     "The highest price for the cash-flow target less today's price: how much more you could pay.",
+     fields_detail::offer_price<&Offer::headroom, 0>},
+    {"headroom_cash_on_cash", "Room for the cash-on-cash target", Kind::money, Level::offer, kInJson | kOnPage,
+     "The highest price for the cash-on-cash target less today's price.",
+     fields_detail::offer_price<&Offer::headroom, 1>},
+    {"headroom_debt_cover", "Room for the debt-cover target", Kind::money, Level::offer, kInJson | kOnPage,
+     "The highest price for the debt-cover target less today's price.",
+     fields_detail::offer_price<&Offer::headroom, 2>},
+    {"headroom_cap_rate", "Room for the cap-rate target", Kind::money, Level::offer, kInJson | kOnPage,
+     "The highest price for the cap-rate target less today's price.",
+     fields_detail::offer_price<&Offer::headroom, 3>},
+    {"interest_headroom", "Room in the interest rate, points", Kind::rate, Level::offer, kInJson | kOnPage,
+     "The highest interest rate less today's: how far the rate can rise before the cash flow misses the target.",
+     fields_detail::offer_figure<&Offer::interest_headroom>},
 
     {"month", "Month", Kind::month, Level::schedule, kOnPage, "The month of the loan, from its first payment."},
     {"payment", "Payment", Kind::money, Level::schedule, kOnPage,

@@ -85,11 +85,30 @@ void append_json(std::string& out, const Result& r) {
     out.back() = '}';
   }
   out += "],";
+  if (r.offer) {
+    append_key(out, "offer");
+    append_offer_json(out, r);
+    out.push_back(',');
+  }
   append_key(out, "notes");
   out.push_back('[');
   for (std::size_t k = 0; k < r.notes.size(); ++k) {
     if (k != 0) out.push_back(',');
     append_string(out, r.notes[k]);
+  }
+  out += "]}";
+}
+
+void append_offer_json(std::string& out, const Result& r) {
+  out.push_back('{');
+  for (const Field& field : kFields) {
+    if (field.level == Level::offer && (field.outputs & kInJson) != 0) append_value(out, field.key, field.of_result(r));
+  }
+  append_key(out, "notes");
+  out.push_back('[');
+  for (std::size_t k = 0; k < r.offer->notes.size(); ++k) {
+    if (k != 0) out.push_back(',');
+    append_string(out, r.offer->notes[k]);
   }
   out += "]}";
 }

@@ -11,17 +11,38 @@ namespace analysis {
 
 using exact::i128;
 
-Cents annuity_payment(Cents loan_cents, Rate yearly, int n) {
-  const i128 loan = loan_cents.value, j6 = yearly.millionths;
+Cents annuity_payment(Cents loan, Rate yearly, int n) { return Payment(yearly, n).payment(loan); }
+
+Payment::Payment(Rate yearly, int months) : yearly_(yearly), months_(months), factor_(0) {
+  if (yearly.millionths == 0) return;
+  const double i = static_cast<double>(yearly.millionths) / 1.2e9;
+  factor_ = i / -std::expm1(-static_cast<double>(months) * std::log1p(i));
+}
+
+double Payment::below(Cents loan) const {
+  const double exact = yearly_.millionths == 0 ? 1.0 / months_ : factor_;
+  // The factor's error (below) and the product's are far inside 10^-11.
+  return std::floor(static_cast<double>(static_cast<std::int64_t>(loan.value)) * exact * (1 - 1e-11));
+}
+
+double Payment::above(Cents loan) const {
+  const double exact = yearly_.millionths == 0 ? 1.0 / months_ : factor_;
+  return std::ceil(static_cast<double>(static_cast<std::int64_t>(loan.value)) * exact * (1 + 1e-11));
+}
+
+Cents Payment::payment(Cents loan_cents) const {
+  const i128 loan = loan_cents.value, j6 = yearly_.millionths;
+  const int n = months_;
   if (j6 == 0) return Cents{checked(exact::div_ceil(loan, n), "the payment")};
   // A first guess in floating point. Its relative error is below 3000
   // units of the last place (n log1p(i) has |n log1p(i)| < 730, and each
   // step is within an ulp or two); where even 10^-10 of it either way
   // keeps the same ceiling, that ceiling is A. Otherwise the exact test
   // decides, starting from the guess.
-  const double i = static_cast<double>(j6) / 1.2e9;
-  const double guess = static_cast<double>(loan) * i / -std::expm1(-static_cast<double>(n) * std::log1p(i));
-  if (std::isfinite(guess) && guess > 1 && guess < 0x1p52) {
+  const double guess = static_cast<double>(loan) * factor_;
+  // A guess below 1 is no exception: L and the factor are positive, so
+  // where the window lies inside (0, 1) the payment is 1 cent.
+  if (std::isfinite(guess) && guess > 0 && guess < 0x1p52) {
     const double low = std::ceil(guess * (1 - 1e-10)), high = std::ceil(guess * (1 + 1e-10));
     if (low == high) return Cents{checked(static_cast<std::int64_t>(low), "the payment")};
   }
@@ -49,7 +70,7 @@ Cents annuity_payment(Cents loan_cents, Rate yearly, int n) {
   return Cents{checked(payment, "the payment")};
 }
 
-Schedule run_schedule(Cents loan, Cents payment, Cents extra, Rate yearly, int n, bool keep) {
+Schedule run_schedule(Cents loan, Cents payment, Cents extra, Rate yearly, int n, bool keep, int last) {
   Schedule s;
   // Within the bound every balance, interest and payment below is under
   // 2 x 10^17 in magnitude; the bound is checked as each is made.
@@ -63,7 +84,7 @@ Schedule run_schedule(Cents loan, Cents payment, Cents extra, Rate yearly, int n
                     static_cast<std::int64_t>(checked(extra.value, "the extra principal"));
   const Ratio rate = lowest(yearly.millionths, kMonthlyRateDenominator);
   if (keep) {
-    const auto months = static_cast<std::size_t>(n);
+    const auto months = static_cast<std::size_t>(last > 0 && last < n ? last : n);
     s.payment.reserve(months);
     s.interest.reserve(months);
     s.balance.reserve(months);
@@ -82,7 +103,7 @@ Schedule run_schedule(Cents loan, Cents payment, Cents extra, Rate yearly, int n
     }
     return static_cast<std::int64_t>(money_times(balance, rate.num, rate.den, "the interest of a month"));
   };
-  i128 total_interest = 0;
+  i128 total_interest = 0, total_paid = 0;
   for (int k = 1;; ++k) {
     const std::int64_t interest = interest_on(b);
     std::int64_t paid;
@@ -98,14 +119,16 @@ Schedule run_schedule(Cents loan, Cents payment, Cents extra, Rate yearly, int n
       b = bounded(b - (full - interest), "the balance of a month");
     }
     total_interest = checked(total_interest + interest, "the total interest");
+    total_paid += paid;  // 1200 payments within the bound: within 128 bits
     if (keep) {
       s.payment.push_back(paid);
       s.interest.push_back(interest);
       s.balance.push_back(b);
     }
-    if (b == 0) {
+    if (b == 0 || k == last) {
       s.payoff = k;
       s.total_interest = Cents{total_interest};
+      s.total_paid = Cents{total_paid};
       return s;
     }
   }

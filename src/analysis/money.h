@@ -3,6 +3,8 @@
 // src/analysis and its tests.
 #pragma once
 
+#include <cstdint>
+#include <numeric>
 #include <string>
 
 #include "analysis/exact.h"
@@ -41,6 +43,13 @@ struct Ratio {
   exact::i128 num, den;
 };
 inline Ratio lowest(exact::i128 num, exact::i128 den) {
+  // Rates and growths fit 64 bits, where division is the processor's own.
+  constexpr exact::i128 kWord = INT64_MAX;
+  if (num > -kWord && num < kWord && den < kWord) {
+    const std::int64_t g = std::gcd(static_cast<std::int64_t>(num), static_cast<std::int64_t>(den));
+    if (g == 0) return {0, 1};
+    return {num / g, den / g};
+  }
   exact::i128 a = num < 0 ? -num : num, b = den;
   while (b != 0) {
     const exact::i128 t = a % b;

@@ -475,9 +475,9 @@ TEST(AnalysisFields, JsonWritesEveryFieldOfTheTableAndNoOther) {
     SCOPED_TRACE(std::string(f.key));
     EXPECT_FALSE(f.label.empty());
     EXPECT_FALSE(f.definition.empty());
-    EXPECT_EQ(f.level == analysis::Level::summary, f.of_result != nullptr);
+    EXPECT_EQ(f.level == analysis::Level::summary || f.level == analysis::Level::offer, f.of_result != nullptr);
     EXPECT_EQ(f.level == analysis::Level::year, f.of_year != nullptr);
-    if (f.level == analysis::Level::schedule) continue;
+    if (f.level == analysis::Level::schedule || f.level == analysis::Level::offer) continue;
     const analysis::Value v = f.of_result ? f.of_result(r) : f.of_year(r.years.at(0));
     if (f.key == "interest_saved") continue;  // null without extra principal
     EXPECT_TRUE((v.figure && v.figure->has_value()) || (v.number && v.number->has_value()) || v.integer ||

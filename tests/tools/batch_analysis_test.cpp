@@ -47,11 +47,14 @@ TEST(WorksheetBatchAnalysis, CsvColumnsAndDefaults) {
             "Purchase Price,hold_years,invested,payment,irr,total_profit,equity_multiple,cash_to_receive,"
             "payoff_month,total_interest,interest_saved,cap_rate,debt_cover,loan_to_value,break_even_occupancy,"
             "rent_multiplier,price_paid,income_growth,expense_growth,value_growth,selling_costs,purchase_costs,"
-            "extra_principal,analysis_notes,reports");
-  // The hold used, the inputs as the row gave them (selling costs 6).
+            "extra_principal,target_cash_flow,target_cash_on_cash,target_debt_cover,target_cap_rate,"
+            "max_price_cash_flow,max_price_cash_on_cash,max_price_debt_cover,max_price_cap_rate,max_interest,"
+            "analysis_notes,reports");
+  // The hold used, the inputs as the row gave them (selling costs 6); no
+  // target has a column, so the offer's columns are empty.
   EXPECT_EQ(first,
             "150000,5,20000.00,821.69,10.13,10004.40,1.50,19305.80,360,165806.98,,8.00,1.22,86.67,82.17,12.50,"
-            ",,,,6,,,,");
+            ",,,,6,,,,,,,,,,,,,");
   // At 160000 the cap rate is 7.50, and the loan is the price paid less the
   // deposit: 140000, a loan to value of 87.50; the default hold.
   EXPECT_EQ(second.substr(0, 10), "150000,10,") << second;
@@ -104,6 +107,30 @@ TEST(WorksheetBatchAnalysis, JsonObjectNotesAndRegionalSeparator) {
             std::string::npos);
 }
 
+// The offer's targets are input columns like the analysis inputs: with
+// any of them each row gains its offer (NOI 12000.00 and a cap rate
+// target of 8 %: at most 150000.00), in CSV with the regional separator,
+// in JSON as an object inside the analysis.
+TEST(WorksheetBatchAnalysis, OfferFromTargetColumns) {
+  const std::string input = std::string(kHeader) + ",target_cap_rate,target_debt_cover\n" +
+                            "12000,8,20000,\"6,5\",360,8,x\n";
+  const Output csv = run(input, true, batch::Format::csv, ",");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  // The targets as given (in their own order), then the highest prices:
+  // none for the debt cover target, which doesn't read.
+  EXPECT_NE(csv.out.find(",,,x,8,,,,\"150000,00\","), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find("target_debt_cover: 'x' is not a valid floating point value."), std::string::npos);
+  const Output json = run(input, true, batch::Format::jsonl, ",");
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find(",\"offer\":{\"max_price_cash_flow\":null,\"max_price_cash_on_cash\":null,"
+                          "\"max_price_debt_cover\":null,\"max_price_cap_rate\":\"150000.00\","),
+            std::string::npos)
+      << json.out;
+  // Without a target column there is no offer.
+  EXPECT_EQ(run(std::string(kHeader) + "\n12000,8,20000,6.5,360\n", true, batch::Format::jsonl).out.find("offer"),
+            std::string::npos);
+}
+
 TEST(WorksheetBatchAnalysis, HeaderErrors) {
   struct Row {
     const char* header;
@@ -114,6 +141,9 @@ TEST(WorksheetBatchAnalysis, HeaderErrors) {
                      "worksheet-batch: did you mean price_paid? If it is a label column, say --label 'Price Paid'\n"},
       {"hold_year", "worksheet-batch: line 1, column 1: 'hold_year' names no analysis input, but comes close to one\n"
                     "worksheet-batch: did you mean hold_years? If it is a label column, say --label 'hold_year'\n"},
+      {"target_cashflow",
+       "worksheet-batch: line 1, column 1: 'target_cashflow' names no analysis input, but comes close to one\n"
+       "worksheet-batch: did you mean target_cash_flow? If it is a label column, say --label 'target_cashflow'\n"},
       {"irr", "worksheet-batch: line 1, column 1: a label column named 'irr' would clash with the analysis' own "
               "output column of that name; rename it\n"},
   };

@@ -14,6 +14,7 @@ import { holdView } from './hold.js';
 import { sheetView } from './layout.js';
 import { sheetLink } from './link.js';
 import { menuBar } from './menubar.js';
+import { offerView } from './offer.js';
 import { toast } from './notices.js';
 
 // The cells in the window's Tab order.
@@ -45,6 +46,7 @@ const holdIndex = new Map(hold.inputs.map((input, k) => [input, k]));
 const chart = yearChart(document.querySelector('#hold-chart .plot'), 'HoldChartTitle', 'HoldChartText');
 const whatIf = whatIfChart(document.querySelector('#whatif-chart .plot'), 'WhatIfTitle', document.getElementById('whatif-table'));
 const pricePaid = document.getElementById('price_paid');
+const offerPart = offerView(document.getElementById('Offer'));
 let sheet = null;
 let lastField = inputs[0];  // where the focus goes back to from the menus
 
@@ -76,6 +78,7 @@ function analyse() {
   performance.mark('brackwood-hold');
   whatIf.draw(sheet.whatIf(), data.analysis.irr);
   performance.mark('brackwood-what-if');
+  offerPart.update();
   holdPart.removeAttribute('aria-busy');
   whatIfFigure.removeAttribute('aria-busy');
 }
@@ -482,6 +485,7 @@ function started([loaded, records]) {
   const latest = [...kept.values()].sort((a, b) => b.changed - a.changed)[0];
   sheetSeparator = (latest && !location.hash && latest.decimal) || decimalSeparator();
   sheet.setDecimalSeparator(sheetSeparator);
+  offerPart.start(sheet);
   for (const input of [...inputs, ...hold.inputs]) {
     input.addEventListener('input', onInput);
     input.disabled = false;

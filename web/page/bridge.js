@@ -53,6 +53,14 @@ export function sheetOf(m) {
     analysis: () => JSON.parse(m.UTF8ToString(m._bw_analysis())),
     whatIf: () => JSON.parse(m.UTF8ToString(m._bw_whatif())),
     scheduleYear: (year) => JSON.parse(m.UTF8ToString(m._bw_schedule_year(year))),
+    // What to offer: target `index` (the order of the page's targets),
+    // the offer for the sheet, its inputs and targets, and the stress grid
+    // against one of gridAxes() (module.cpp, bw_offer and bw_grid, say
+    // what they hold).
+    setTarget: (index, text) => withText(text, (p) => m._bw_set_target(index, p)),
+    offer: () => JSON.parse(m.UTF8ToString(m._bw_offer())),
+    gridAxes: () => JSON.parse(m.UTF8ToString(m._bw_grid_axes())),
+    grid: (axis) => JSON.parse(m.UTF8ToString(m._bw_grid(axis))),
     // A kept deal's figures, its worksheet and analysis run again on a
     // scratch sheet (deal_figures.cpp): decimal, the separator it was typed
     // with; cells, [cell number, text] in Tab order; hold, the eight texts.
