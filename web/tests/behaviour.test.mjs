@@ -174,17 +174,20 @@ describe('links', () => {
     const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
     await typeInto(page, 'Edit3', '50');
     await typeInto(page, 'Edit1', '4');
-    await page.waitForFunction(() => location.hash === '#Edit3=50&Edit1=4');
+    // The address carries the deal's id beside the texts.
+    await page.waitForFunction(() => /^#deal=[0-9a-f-]{36}&Edit3=50&Edit1=4$/.test(location.hash));
+    const first = page.url();
     await page.evaluate(() => { location.hash = 'Edit3=10&Edit1=2&Memo1=Elm+Row'; });
     await page.waitForFunction(() => document.getElementById('Edit4').value === '20');
     assert.equal(await page.inputValue('#Memo1'), 'Elm Row');
     // The next keystroke writes the new sheet, not the old one.
     await typeInto(page, 'Edit1', '0');
-    await page.waitForFunction(() => location.hash === '#Edit3=10&Edit1=20&Memo1=Elm+Row');
+    await page.waitForFunction(() => /^#deal=[0-9a-f-]{36}&Edit3=10&Edit1=20&Memo1=Elm\+Row$/.test(location.hash));
+    assert.notEqual(new URL(page.url()).hash.slice(0, 42), new URL(first).hash.slice(0, 42));  // a deal of its own
     await page.goBack();
     await page.waitForFunction(() => document.getElementById('Edit4').value === '200');
     assert.equal(await page.inputValue('#Memo1'), '');
-    assert.equal(page.url(), `${session.server.origin}/#Edit3=50&Edit1=4`);
+    assert.equal(page.url(), first);
     await context.close();
   });
 
@@ -195,7 +198,7 @@ describe('links', () => {
     const note = 'Oak Street 4 & 6\nowner: A. Smith, 50% #2';
     await page.click('#Memo1');
     await page.keyboard.type(note);
-    await page.waitForFunction(() => location.hash.startsWith('#Memo1='));
+    await page.waitForFunction(() => location.hash.includes('&Memo1='));
     const other = await openPage(session.chromium.browser, page.url());
     assert.equal(await other.page.inputValue('#Memo1'), note);
     await other.context.close();
@@ -207,7 +210,7 @@ describe('links', () => {
     for (const [cell, text] of TRACED) await typeInto(page, cell, text);
     await page.waitForFunction(() => location.hash.includes('Edit1='));
     const link = page.url();
-    assert.match(link, /#Edit3=50&Edit5=1000&Edit2=5&Edit1=4&Edit10=100&Edit61=8&Edit64=100000&Edit65=10&Edit66=240$/);  // typed, in Tab order
+    assert.match(link, /#deal=[0-9a-f-]{36}&Edit3=50&Edit5=1000&Edit2=5&Edit1=4&Edit10=100&Edit61=8&Edit64=100000&Edit65=10&Edit66=240$/);  // typed, in Tab order
     const fields = await fieldTexts(page);
     const other = await openPage(session.chromium.browser, link);
     assert.deepEqual(await fieldTexts(other.page), fields);
