@@ -167,13 +167,12 @@ const store = openStore({
   newId,
   failed: storageFailed,
   working() {
-    const wasOpen = storageCause !== 'private';
     storageCause = null;
     storageNote.textContent = KEPT_AGAIN;
     storageNote.hidden = false;
     dealsPart.classList.remove('not-kept');
     storageTimer = setTimeout(() => { storageNote.hidden = true; }, 10000);
-    if (wasOpen) store.all().then((records) => records && session?.reload({ live: records.filter((r) => !r.deleted), trashed: records.filter((r) => r.deleted) }));
+    store.all().then((records) => records && session.reload({ live: records.filter((r) => !r.deleted), trashed: records.filter((r) => r.deleted) }));
   },
 });
 

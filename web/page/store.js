@@ -32,7 +32,7 @@
 //
 // Records merge field by field: of two versions of one deal, each field is
 // taken from the version whose times[field] is newer (mergeRecords).
-// The tab that holds a deal writes it whole with each burst of keys (put:
+// The tab that holds a deal writes it whole at each key (put:
 // no read first, so that the last key is on disk at once); everything else
 // (a rename in another tab, a status, a restore from a backup) reads the
 // record and writes the merge in one transaction (merge). A delete is its
@@ -56,11 +56,11 @@
 //                      again at the next write; working() says when it is
 //                      back, and all() then reads what is kept)
 //   store.put(record)  writes the deal as it stands (its current texts, as
-//                      stamped by stampRecord) over the kept one; puts of
-//                      one deal are one transaction at a time, each writing
-//                      the newest record given, none queued behind it.
-//                      Resolves to the record written, or null when nothing
-//                      could be kept. A deal in the trash stays there.
+//                      stamped by stampRecord) over the kept one, in a
+//                      transaction of its own committed at once: the last
+//                      key's write waits for no other. Resolves to the
+//                      record written, or null when nothing could be kept.
+//                      A deal in the trash stays there.
 //   store.merge(record) reads the kept record and writes the merge of the
 //                      two (mergeRecords); resolves to the merge, or null
 //   store.get(id)      Promise of the kept record (with `deleted` when in the
@@ -90,16 +90,16 @@ export const VERSION = 2;
 const DAY = 24 * 60 * 60 * 1000;
 
 // What the line at the top says for each cause of a failure.
-const AFTER = 'Everything still works in this tab, and its address holds what you type: bookmark it or copy the link to come back to it.';
+const AFTER = 'The page still works in this tab, and its address holds what you type: bookmark it to come back to it.';
 export const CAUSES = {
-  full: `The storage on this device is full, so your latest changes are not kept. Free some space; the page tries again at your next edit. ${AFTER}`,
-  blocked: `The browser's settings (or an extension) block storage for this page, so nothing you type is kept. ${AFTER}`,
-  file: `The browser keeps nothing for a page opened from disk, so nothing you type is kept. ${AFTER}`,
+  full: `The storage on this device is full: your latest changes are not kept. Free some space; the page tries again at your next edit. ${AFTER}`,
+  blocked: `The browser's settings (or an extension) block storage for this page: nothing you type is kept. ${AFTER}`,
+  file: `The browser keeps nothing for a page opened from disk. ${AFTER}`,
   newer: 'A newer version of this page is open in another tab: reload this tab to keep your changes.',
-  other: `The browser refused to keep your properties just now; the page tries again at your next edit. ${AFTER}`,
-  private: 'This is a private window: the properties you type here are kept only until it closes. Export them (CSV) or bookmark their links to keep them.',
+  other: `The browser refused to keep your properties; the page tries again at your next edit. ${AFTER}`,
+  private: 'This is a private window: the properties you type here are kept only until it closes. Export them to keep them.',
 };
-export const KEPT_AGAIN = 'Your properties are kept again: everything typed here is in this browser\'s storage.';
+export const KEPT_AGAIN = 'Your properties are kept again.';
 
 function causeOf(error) {
   const name = error?.name ?? '';
@@ -223,7 +223,6 @@ export function openStore({ newId, failed = () => {}, working = () => {} }) {
   let database = null;
   let broken = false;     // the last attempt failed
   let reopening = null;
-  const writing = new Map();  // id -> { next, waiters } while a put of the deal is under way
 
   function fail(error) {
     const cause = causeOf(error);
@@ -323,7 +322,11 @@ export function openStore({ newId, failed = () => {}, working = () => {} }) {
   // done() gives once it has committed, or null (after fail) when it could
   // not. Writes need only reach the disk's cache to outlive a crash of the
   // browser, so they are not made to wait for it to be flushed.
-  async function run(names, mode, make) {
+  // With commit, the transaction is committed as soon as its requests
+  // are made (put, trash): the browser commits auto-committed ones only
+  // once the page has seen each request's success event, which waits
+  // behind the keys still coming in.
+  async function run(names, mode, make, { commit = false } = {}) {
     await ready;
     try {
       const db = await opened();
@@ -332,6 +335,7 @@ export function openStore({ newId, failed = () => {}, working = () => {} }) {
         const stores = Object.fromEntries(names.map((name) => [name, transaction.objectStore(name)]));
         let result = null;
         make(stores, (value) => { result = value; });
+        if (commit) transaction.commit?.();
         transaction.oncomplete = () => resolve(result ?? true);
         transaction.onabort = () => reject(transaction.error ?? new DOMException('the write was refused', 'UnknownError'));
       });
@@ -341,35 +345,13 @@ export function openStore({ newId, failed = () => {}, working = () => {} }) {
     }
   }
 
-  async function write(id) {
-    const slot = writing.get(id);
-    while (slot.next) {
-      const record = slot.next;
-      const waiters = slot.waiters;
-      slot.next = null;
-      slot.waiters = [];
-      const done = await run(['deals'], 'readwrite', ({ deals }) => deals.put(record));
-      if (done) succeeded();
-      for (const waiter of waiters) waiter(done ? record : null);
-    }
-    writing.delete(id);
-  }
-
-  function put(record) {
-    let slot = writing.get(record.id);
-    const result = new Promise((resolve) => {
-      if (!slot) {
-        slot = { next: null, waiters: [] };
-        writing.set(record.id, slot);
-        slot.next = record;
-        slot.waiters.push(resolve);
-        write(record.id);
-      } else {
-        slot.next = record;
-        slot.waiters.push(resolve);
-      }
-    });
-    return result;
+  // Each put is its own transaction, made at once: the renderer hears late
+  // that a write has committed (input comes first), so a write that waited
+  // for the one before would be behind the keys by then.
+  async function put(record) {
+    const done = await run(['deals'], 'readwrite', ({ deals }) => deals.put(record), { commit: true });
+    if (done) succeeded();
+    return done ? record : null;
   }
 
   async function merge(record) {
@@ -399,7 +381,7 @@ export function openStore({ newId, failed = () => {}, working = () => {} }) {
   }
 
   async function trashIt(id, at = Date.now()) {
-    const done = await run(['trash'], 'readwrite', ({ trash }) => trash.put({ id, deleted: at }));
+    const done = await run(['trash'], 'readwrite', ({ trash }) => trash.put({ id, deleted: at }), { commit: true });
     if (done) succeeded();
     return done ? at : null;
   }
