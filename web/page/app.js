@@ -100,6 +100,7 @@ function edit(input, text) {
 let sheetTouched = false;
 function fillSheet(record) {
   failures.clear();
+  notice.hide();
   if (sheetTouched) {
     sheet.reset();
     view.show(sheet.changed(), sheet.text);

@@ -20,8 +20,9 @@
 // Transitions: start, arrive (an address opened in this tab), open (a deal
 // from the list), fresh (a new empty sheet), edit (the sheet's texts after
 // a key), reset, duplicate, change (rename, status), remove (delete),
-// undoRemove, restore, takeOver; and from the tabs: holding, watching
-// (this tab's lock), saved, trashed, restored (another tab's changes).
+// undoRemove, restore, takeOver, absorb and absorbDelete (what the store
+// merged from a backup); and from the tabs: holding, watching (this tab's
+// lock), saved, trashed, restored (another tab's changes).
 import { dealName, newId } from './deals.js';
 import { mergeRecords, stampRecord } from './store.js';
 
@@ -358,7 +359,21 @@ export function dealSession({ store, tabLink, view, decimal }) {
     view.listSoon();
   }
 
+  // A record the store has merged from elsewhere (a restore from a
+  // backup), and a delete marker written so: taken in as another tab's,
+  // and told to the other tabs.
+  function absorb(record) {
+    saved(record);
+    tabs.saved(record);
+  }
+  function absorbDelete(id, at) {
+    trashed(id, at);
+    tabs.trashed(id, at);
+  }
+
   return {
+    absorb,
+    absorbDelete,
     start,
     reload,
     add,

@@ -39,11 +39,12 @@ function stored(page) {
     const request = indexedDB.open('brackwood');
     request.onerror = () => reject(request.error);
     request.onsuccess = () => {
-      const transaction = request.result.transaction(['deals', 'trash']);
+      const names = [...request.result.objectStoreNames];  // (a profile of the page before ids has no trash)
+      const transaction = request.result.transaction(names);
       let deals = [];
       let trash = [];
       transaction.objectStore('deals').getAll().onsuccess = ({ target }) => { deals = target.result; };
-      transaction.objectStore('trash').getAllKeys().onsuccess = ({ target }) => { trash = target.result; };
+      if (names.includes('trash')) transaction.objectStore('trash').getAllKeys().onsuccess = ({ target }) => { trash = target.result; };
       transaction.oncomplete = () => {
         request.result.close();
         resolve({ live: deals.filter((record) => !trash.includes(record.id)), trash });
@@ -199,12 +200,20 @@ describe('tabs through locks', () => {
     await first.fill('#Edit5', '1100').catch(() => {});  // a key in the same moment
     await first.waitForFunction(() => document.getElementById('Memo1').value !== 'Alpha');
     await first.waitForFunction(() => ![...document.querySelectorAll('#deal-list .deal-open')].some((b) => b.textContent === 'Alpha'));
-    assert.match(await first.locator('#Toast p').textContent(), /“Alpha” was deleted in another tab/);
     await first.fill('#Edit3', '25').catch(() => {});
     await settled(first);
     const { live: kept, trash } = await stored(first);
     assert.deepEqual(kept.map((r) => r.memo), ['Beta']);
     assert.equal(trash.length, 1);
+    // Without a key in between, the tab says so, and can bring it back.
+    await first.click('#deal-new');
+    await typeDeal(first, { Edit3: '30' }, 'Gamma');
+    await second.waitForSelector('#deal-list .deal-open:text-is("Gamma")');
+    await rowOf(second, 'Gamma').getByRole('button', { name: 'Delete' }).click();
+    await first.waitForFunction(() => /“Gamma” was deleted in another tab/.test(document.querySelector('#Toast p').textContent));
+    await first.click('#Toast button');
+    await first.waitForFunction(() => document.getElementById('Memo1').value === 'Gamma');
+    await second.waitForSelector('#deal-list .deal-open:text-is("Gamma")');
     await context.close();
   });
 
