@@ -39,7 +39,8 @@ export function sheetLink({ cells, kept = [], memo, arrive }) {
   }
 
   // The address as the page reads it: { id, values: { cells, hold, memo },
-  // restore }.
+  // restore, ours }; ours when the history entry is one this page wrote
+  // for that deal (a reload, Back, Forward), not a link followed.
   function parse() {
     let params;
     try {
@@ -63,6 +64,7 @@ export function sheetLink({ cells, kept = [], memo, arrive }) {
       id: isId(id) ? id : null,
       values: { cells: texts, hold, memo: params.get(memo.id) ?? '' },
       restore: Boolean(state?.restore && state.deal === id),
+      ours: Boolean(id) && state?.deal === id,
     };
   }
 

@@ -29,7 +29,8 @@ import { mergeRecords, stampRecord } from './store.js';
 const count = (object) => Object.keys(object ?? {}).length;
 const isEmpty = (record) => count(record.cells) === 0 && count(record.hold) === 0 && !record.memo && !record.named;
 const hasTexts = (values) => count(values.cells) > 0 || count(values.hold) > 0 || Boolean(values.memo);
-const sameTexts = (a, b) => JSON.stringify([a.cells, a.hold, a.memo, a.decimal]) === JSON.stringify([b.cells, b.hold, b.memo, b.decimal]);
+const textsOf = (r) => JSON.stringify([Object.entries(r.cells ?? {}).sort(), Object.entries(r.hold ?? {}).sort(), r.memo ?? '', r.decimal ?? '.']);
+const sameTexts = (a, b) => textsOf(a) === textsOf(b);
 const named = (record) => ({ ...record, name: dealName(record) });
 
 // store: store.js's; tabLink: tabs.js's; decimal(): the browser's separator.
@@ -132,7 +133,15 @@ export function dealSession({ store, tabLink, view, decimal }) {
   // { id, values: { cells, hold, memo }, restore }. A deal kept here opens
   // as kept, whatever texts the address holds; restore (the entry a reset
   // left behind) puts the address's texts back into it.
-  function arrive({ id, values, restore }, { start: starting = false } = {}) {
+  function arrive({ id, values, restore, ours }, { start: starting = false } = {}) {
+    if (id && kept.has(id) && !ours && hasTexts(values) && !sameTexts({ ...kept.get(id), ...values }, kept.get(id))) {
+      // A link of a deal kept here whose texts differ (sent back from
+      // another device): the deal as kept, and the link's texts on offer.
+      arrive({ id, values: {}, ours: true }, { start: starting });
+      view.say(`This link holds other texts than “${dealName(kept.get(id))}” as kept here.`,
+        { label: 'Open the link\'s texts as a new property', run: () => linkCopy(id, values) });
+      return;
+    }
     if (id && kept.has(id)) {
       if (current?.id === id) {
         if (restore && role === 'holding') {
@@ -198,6 +207,14 @@ export function dealSession({ store, tabLink, view, decimal }) {
 
   function reset() {
     typed.clear();
+  }
+
+  function linkCopy(id, values) {
+    const base = kept.get(id);
+    const copy = stampRecord(null, blank({ ...values, decimal: base?.decimal ?? decimal(), name: `${dealName(base ?? values)} (from a link)`, named: true }));
+    keep(copy);
+    become(copy, 'push');
+    view.list();
   }
 
   function duplicate(id) {

@@ -214,7 +214,8 @@ function openDatabase(newId) {
       }
     };
     opening.onerror = () => reject(opening.error);
-    opening.onblocked = () => reject(new DOMException('an older version is open', 'VersionError'));
+    // (blocked: a tab of the page before holds it open; that page closes
+    // it when asked, and the opening goes on)
     opening.onsuccess = () => resolve(opening.result);
   });
 }

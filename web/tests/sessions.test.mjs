@@ -146,12 +146,26 @@ describe('a deal is its id', () => {
     records = await live(again);
     assert.equal(records.length, 1);
     assert.equal(records[0].id, id);
+    // The link's own texts are on offer, as a property of their own.
+    assert.match(await again.locator('#Toast p').textContent(), /^This link holds other texts than “from elsewhere” as kept here/);
+    await again.click('#Toast button');
+    await again.waitForFunction(() => document.getElementById('Edit5').value === '900');
+    await settled(again);
+    assert.deepEqual((await live(again)).map((r) => r.name).sort(), ['from elsewhere', 'from elsewhere (from a link)']);
+    await again.close();
+    // The tab that opened the link first shows the deal as kept, and says nothing.
+    await page.reload();
+    await ready(page);
+    assert.equal(await page.inputValue('#Edit5'), '950');
+    assert.equal(await page.locator('#Toast p').textContent(), '');
+    await settled(page);
+    assert.equal((await live(page)).length, 2);
     // Without an id (a link from before deals had one): a deal of its own,
     // whose address then carries its id.
-    await again.goto(`${origin()}/#Edit3=60&Memo1=old+link`);
-    await again.waitForFunction(() => /^#deal=[0-9a-f-]{36}&Edit3=60/.test(location.hash));
-    await settled(again);
-    assert.equal((await live(again)).length, 2);
+    await page.goto(`${origin()}/#Edit3=60&Memo1=old+link`);
+    await page.waitForFunction(() => /^#deal=[0-9a-f-]{36}&Edit3=60/.test(location.hash));
+    await settled(page);
+    assert.equal((await live(page)).length, 3);
     await context.close();
   });
 });
