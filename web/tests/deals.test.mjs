@@ -140,21 +140,23 @@ describe('kept deals', () => {
     await context.close();
   });
 
-  // Each failure, and what the line at the top says of it.
+  // Each failure, what the line at the top says of it, and the page.
+  const denied = () => {
+    IDBFactory.prototype.open = () => { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); };
+  };
   const failures = {
-    'IndexedDB throwing': [() => {
-      IDBFactory.prototype.open = () => { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); };
-    }, /^The browser's settings \(or an extension\) block storage for this page/],
+    'IndexedDB throwing': [denied, /^The browser's settings \(or an extension\) block storage for this page/],
     'a quota error': [() => {
       IDBObjectStore.prototype.put = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
     }, /^The storage on this device is full/],
+    'storage refused to a page from disk': [denied, /^The browser keeps nothing for a page opened from disk/, true],
   };
-  for (const [name, [stub, line]] of Object.entries(failures)) {
+  for (const [name, [stub, line, fromDisk]] of Object.entries(failures)) {
     it(`says once that nothing is kept, and keeps working from the link, with ${name}`, async () => {
       const context = await session.chromium.browser.newContext();
       await context.addInitScript(stub);
       const page = await context.newPage();
-      await page.goto(`${session.server.origin}/`);
+      await page.goto(fromDisk ? `file://${join(site, 'brackwood.html')}` : `${session.server.origin}/`);
       await page.waitForSelector('html[data-ready="true"]');
       await typeDeal(page, HOUSE, HOLD, 'not kept');
       await page.waitForSelector('#deal-storage:not([hidden])');
