@@ -317,6 +317,58 @@ describe('storage that lasts', () => {
   });
 });
 
+describe('the trash', () => {
+  it('keeps a deleted deal whole for 30 days, restorable, then lets it go', async () => {
+    const { context, page } = await openPage(session.chromium.browser, `${origin()}/`);
+    await typeDeal(page, HOUSE, 'Elm');
+    await page.click('#deal-new');
+    await typeDeal(page, { Edit3: '20' }, 'Oak');
+    await page.click('#deal-new');
+    await typeDeal(page, { Edit3: '30' }, 'Ash');
+    await settled(page);
+    for (const name of ['Elm', 'Oak']) await rowOf(page, name).getByRole('button', { name: 'Delete' }).click();
+    await settled(page);
+    const { live: left, trash } = await stored(page);
+    assert.deepEqual([left.map((r) => r.memo), trash.length], [['Ash'], 2]);
+    // Elm deleted 31 days ago, Oak 29.
+    const day = 24 * 60 * 60 * 1000;
+    const ids = Object.fromEntries((await page.evaluate(() => new Promise((resolve) => {
+      indexedDB.open('brackwood').onsuccess = ({ target }) => {
+        target.result.transaction('deals').objectStore('deals').getAll().onsuccess = (e) => { target.result.close(); resolve(e.target.result); };
+      };
+    }))).map((r) => [r.memo, r.id]));
+    await page.evaluate(([elm, oak, now]) => new Promise((resolve) => {
+      indexedDB.open('brackwood').onsuccess = ({ target }) => {
+        const write = target.result.transaction('trash', 'readwrite');
+        write.objectStore('trash').put({ id: elm, deleted: now - 31 * 24 * 60 * 60 * 1000 });
+        write.objectStore('trash').put({ id: oak, deleted: now - 29 * 24 * 60 * 60 * 1000 });
+        write.oncomplete = () => { target.result.close(); resolve(); };
+      };
+    }), [ids.Elm, ids.Oak, Date.now()]);
+    await page.reload();
+    await ready(page);
+    const after = await page.evaluate(() => new Promise((resolve) => {
+      indexedDB.open('brackwood').onsuccess = ({ target }) => {
+        const read = target.result.transaction(['deals', 'trash']);
+        const out = {};
+        read.objectStore('deals').getAllKeys().onsuccess = (e) => { out.deals = e.target.result; };
+        read.objectStore('trash').getAll().onsuccess = (e) => { out.trash = e.target.result; };
+        read.oncomplete = () => { target.result.close(); resolve(out); };
+      };
+    }));
+    assert.deepEqual([after.deals.includes(ids.Elm), after.deals.includes(ids.Oak)], [false, true]);
+    assert.deepEqual(after.trash.map((marker) => marker.id), [ids.Oak]);
+    assert.ok(Date.now() - after.trash[0].deleted > 28 * day);
+    // Oak is kept whole, to be restored (Undo and "Restore it" restore so).
+    assert.deepEqual(await page.evaluate((id) => new Promise((resolve) => {
+      indexedDB.open('brackwood').onsuccess = ({ target }) => {
+        target.result.transaction('deals').objectStore('deals').get(id).onsuccess = (e) => { target.result.close(); resolve([e.target.result.memo, e.target.result.cells]); };
+      };
+    }), ids.Oak), ['Oak', { Edit3: '20' }]);
+    await context.close();
+  });
+});
+
 describe('the records of the page before ids', () => {
   it('opens a profile the page kept before, every deal upgraded as it was', async () => {
     const context = await session.chromium.browser.newContext();
