@@ -146,7 +146,9 @@ export function stampRecord(base, next, now = Date.now()) {
   const times = { ...(base?.times ?? {}), ...(next.times ?? {}) };
   let changed = false;
   for (const key of new Set([...before.keys(), ...after.keys()])) {
-    if (before.get(key) !== after.get(key)) {
+    const was = before.get(key);
+    const is = after.get(key);
+    if (was !== is && JSON.stringify(was) !== JSON.stringify(is)) {
       times[key] = now;
       changed = true;
     }
@@ -161,15 +163,12 @@ export function mergeRecords(a, b) {
   if (!b) return a;
   const merged = { ...a, cells: { ...a.cells }, hold: { ...a.hold }, times: { ...a.times } };
   const fromB = fieldsOf(b);
-  const fromA = fieldsOf(a);
   for (const key of new Set([...Object.keys(b.times ?? {}), ...fromB.keys()])) {
     const tb = b.times?.[key] ?? 0;
     const ta = a.times?.[key] ?? 0;
     if (tb >= ta) {
       setField(merged, key, fromB.get(key));
       merged.times[key] = tb;
-    } else if (!fromA.has(key)) {
-      setField(merged, key, undefined);
     }
   }
   merged.rev = Math.max(a.rev ?? 0, b.rev ?? 0);
