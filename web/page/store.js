@@ -3,7 +3,8 @@
 // writer: the schema, its version and the upgrade from older profiles are
 // here and nowhere else.
 //
-// IndexedDB database "brackwood", version 2 (VERSION), with two stores:
+// IndexedDB database "brackwood" (the page's head opens it by that name
+// while the page is parsed), version 2 (VERSION), with two stores:
 // "deals" (key: id), one record a deal, and "trash" (key: id), the delete
 // markers. A record, version 2:
 //   { id:       a random UUID (deals.js newId), given at the deal's first edit
@@ -190,7 +191,10 @@ function upgraded(old, newId) {
   return record;
 }
 
-// Opens (and makes, or upgrades) the database: resolves to it.
+// Opens (and makes, or upgrades) the database: resolves to it. The
+// stores are made where they are missing (a database first opened by the
+// page's head without a version has none); a version 1 store of deals is
+// upgraded.
 function openDatabase(newId) {
   return new Promise((resolve, reject) => {
     if (typeof indexedDB === 'undefined' || !indexedDB) {
@@ -200,11 +204,12 @@ function openDatabase(newId) {
     const opening = indexedDB.open('brackwood', VERSION);
     opening.onupgradeneeded = (event) => {
       const database = opening.result;
-      const upgrade = opening.transaction;
-      if (event.oldVersion < 1) database.createObjectStore('deals', { keyPath: 'id' });
-      if (event.oldVersion < 2) {
-        database.createObjectStore('trash', { keyPath: 'id' });
-        const deals = upgrade.objectStore('deals');
+      const has = (name) => database.objectStoreNames.contains(name);
+      const hadDeals = has('deals');
+      if (!hadDeals) database.createObjectStore('deals', { keyPath: 'id' });
+      if (!has('trash')) database.createObjectStore('trash', { keyPath: 'id' });
+      if (hadDeals && event.oldVersion < 2) {
+        const deals = opening.transaction.objectStore('deals');
         deals.getAll().onsuccess = ({ target }) => {
           if (target.result.length === 0) return;
           deals.clear();
@@ -217,6 +222,17 @@ function openDatabase(newId) {
     // it when asked, and the opening goes on)
     opening.onsuccess = () => resolve(opening.result);
   });
+}
+
+// The connection the page's head opened while the page was parsed, and
+// the records it read (index.html: the database by its name, at whatever
+// version it has), when it is this schema's; otherwise it is closed and
+// the database opened (and upgraded) here.
+async function earlyOrOpen(newId) {
+  const [early, read] = (await window.brackwoodDatabase?.catch(() => null)) ?? [];
+  if (early && early.version === VERSION && read.deals && read.trash) return [early, read];
+  early?.close();
+  return [await openDatabase(newId), null];
 }
 
 export function openStore({ newId, failed = () => {}, working = () => {} }) {
@@ -268,44 +284,47 @@ export function openStore({ newId, failed = () => {}, working = () => {} }) {
     return Promise.race([promise, silent]).finally(() => clearTimeout(timer));
   }
 
-  // Reads every record of both stores, purging what the trash has held
-  // for longer than TRASH_DAYS.
+  // The live deals and the trash from every record of both stores; what
+  // the trash has held for longer than TRASH_DAYS is removed.
+  function sortOut(records, markers) {
+    const old = Date.now() - TRASH_DAYS * DAY;
+    const expired = markers.filter((marker) => marker.deleted < old).map((marker) => marker.id);
+    if (expired.length) {
+      run(['deals', 'trash'], 'readwrite', ({ deals, trash }) => {
+        for (const id of expired) {
+          deals.delete(id);
+          trash.delete(id);
+        }
+      });
+    }
+    const deleted = new Map(markers.map((marker) => [marker.id, marker.deleted]));
+    const live = [];
+    const trashed = [];
+    for (const record of records) {
+      if (!deleted.has(record.id)) live.push(record);
+      else if (deleted.get(record.id) >= old) trashed.push({ ...record, deleted: deleted.get(record.id) });
+    }
+    trashed.sort((a, b) => b.deleted - a.deleted);
+    return { live, trashed };
+  }
+
   function readAll() {
     return new Promise((resolve, reject) => {
-      const transaction = database.transaction(['deals', 'trash'], 'readwrite');
-      const deals = transaction.objectStore('deals');
-      const trash = transaction.objectStore('trash');
+      const transaction = database.transaction(['deals', 'trash']);
       let records = null;
       let markers = null;
-      deals.getAll().onsuccess = ({ target }) => { records = target.result; };
-      trash.getAll().onsuccess = ({ target }) => {
-        markers = target.result;
-        const old = Date.now() - TRASH_DAYS * DAY;
-        for (const marker of markers) {
-          if (marker.deleted < old) {
-            trash.delete(marker.id);
-            deals.delete(marker.id);
-          }
-        }
-      };
-      transaction.oncomplete = () => {
-        const deleted = new Map(markers.map((marker) => [marker.id, marker.deleted]));
-        const live = [];
-        const trashed = [];
-        for (const record of records) {
-          if (!deleted.has(record.id)) live.push(record);
-          else if (deleted.get(record.id) >= Date.now() - TRASH_DAYS * DAY) trashed.push({ ...record, deleted: deleted.get(record.id) });
-        }
-        trashed.sort((a, b) => b.deleted - a.deleted);
-        resolve({ live, trashed });
-      };
+      transaction.objectStore('deals').getAll().onsuccess = ({ target }) => { records = target.result; };
+      transaction.objectStore('trash').getAll().onsuccess = ({ target }) => { markers = target.result; };
+      transaction.oncomplete = () => resolve(sortOut(records, markers));
       transaction.onabort = () => reject(transaction.error);
     });
   }
 
-  const ready = withTimeout(openDatabase(newId))
-    .then(use)
-    .then(readAll)
+  const ready = withTimeout(earlyOrOpen(newId))
+    .then(([opened, read]) => {
+      use(opened);
+      return read ? sortOut(read.deals, read.trash) : readAll();
+    })
     .catch((error) => {
       fail(error);
       return null;
