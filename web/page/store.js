@@ -1,7 +1,7 @@
 // The kept deals: every property typed on this page, in the browser's own
-// storage, never sent anywhere. This module is the storage's only reader and
-// writer: the schema, its version and the upgrade from older profiles are
-// here and nowhere else.
+// storage, never sent anywhere. This module is the storage's only writer,
+// and the only reader that knows what it reads: the schema, its version and
+// the upgrade from older profiles are here and nowhere else.
 //
 // IndexedDB database "brackwood" (the page's head opens it by that name
 // while the page is parsed), version 2 (VERSION), with two stores:
@@ -47,7 +47,8 @@
 // created and every time = its changed, status "considering".
 //
 // The interface:
-//   openStore({ failed(cause), working() }) -> store
+//   openStore({ newId, failed(cause), working() }) -> store
+//     newId(): a new deal's id, for the upgrade
 //     failed(cause): storage stopped keeping; cause is one of CAUSES' keys
 //       ("full", "blocked", "private", "file", "other"); called at each
 //       failure after a working stretch, not at every write
