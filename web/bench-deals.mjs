@@ -21,7 +21,8 @@ const fixed = (value, digits = 1) => value.toFixed(digits);
 // 200 deals, each a different house: rents, expenses, loans and holds vary.
 function deals(count) {
   return Array.from({ length: count }, (_, k) => ({
-    id: `bench-${k}`, name: '', named: false, changed: Date.now() - k * 60000, decimal: '.',
+    id: `bench-deal-${k}`, rev: 1, created: Date.now() - k * 60000, changed: Date.now() - k * 60000, times: {},
+    name: '', named: false, decimal: '.', status: 'considering',
     cells: {
       Edit1: String(1 + (k % 6)), Edit3: String(40 + (k % 30)), Edit5: String(700 + 7 * k), Edit2: String(k % 9),
       Edit10: String(80 + (k % 50)), Edit61: String(5 + (k % 5) / 2), Edit64: String(50000 + 1000 * k),
@@ -42,7 +43,7 @@ try {
   await full.goto(`${server.origin}/`);
   await full.waitForSelector('html[data-ready="true"]');
   await full.evaluate((records) => new Promise((resolve, reject) => {
-    const request = indexedDB.open('brackwood', 1);
+    const request = indexedDB.open('brackwood');  // as the page made it (store.js)
     request.onsuccess = () => {
       const transaction = request.result.transaction('deals', 'readwrite');
       for (const record of records) transaction.objectStore('deals').put(record);

@@ -7,10 +7,11 @@ import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-// Everything the page loads; brackwood.html, the one-file page for opening
-// from disk, is not among them, nor the icons that only installing uses.
+// Everything the page loads, and the icons that installing it uses (the
+// manifest's), so that it installs offline too; brackwood.html, the
+// one-file page for opening from disk, is not among them.
 const keptFiles = ['index.html', 'style.css', 'layout.css', 'app.js', 'brackwood.js', 'brackwood.wasm',
-  'favicon.svg', 'manifest.webmanifest'];
+  'favicon.svg', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png'];
 
 const [site, source] = process.argv.slice(2);
 if (!source) {

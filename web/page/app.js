@@ -8,11 +8,14 @@ import { whatIfChart, yearChart } from './charts.js';
 import { compareView } from './compare.js';
 import { download, fileBytes, importPreview } from './dealCsv.js';
 import { dealList } from './dealList.js';
-import { dealName, dealStore, newId } from './deals.js';
+import { dealName, newId } from './deals.js';
 import { failureList } from './failures.js';
 import { holdView } from './hold.js';
 import { sheetView } from './layout.js';
 import { sheetLink } from './link.js';
+import { dealSession } from './session.js';
+import { CAUSES, KEPT_AGAIN, openStore } from './store.js';
+import { tabLink } from './tabs.js';
 import { menuBar } from './menubar.js';
 import { offerView } from './offer.js';
 import { toast } from './notices.js';
@@ -95,63 +98,52 @@ function edit(input, text) {
   failures.show(input, sheet.reports());
 }
 
-const link = sheetLink({
-  cells: inputs,
-  kept: hold.inputs,
-  memo,
-  open(entries, memoText, fresh) {
-    failures.clear();
-    notice.hide();
-    if (!fresh) {
-      sheet.reset();
-      view.show(sheet.changed(), sheet.text);
-      for (const input of inputs) view.markReading(input, true);
-    }
-    for (const input of hold.inputs) {
-      input.value = '';
-      edit(input, '');
-    }
-    memo.value = memoText;
-    for (const [input, text] of entries) {
-      input.value = text;
-      edit(input, text);
-    }
-    analyse();
-    adopt();
-  },
-});
-
-function onInput(event) {
+// The sheet of a deal: its typed cells, the hold's inputs and the memo, on
+// a sheet emptied first (unless it has not been touched yet).
+let sheetTouched = false;
+function fillSheet(record) {
+  failures.clear();
   notice.hide();
-  const input = event.target;
-  if (input !== memo) {
-    edit(input, input.value);
-    analyse();
+  if (sheetTouched) {
+    sheet.reset();
+    view.show(sheet.changed(), sheet.text);
+    for (const input of inputs) view.markReading(input, true);
   }
-  link.typedIn(input);
-  keepCurrent();
+  sheetTouched = true;
+  for (const input of hold.inputs) {
+    input.value = '';
+    edit(input, '');
+  }
+  memo.value = record.memo ?? '';
+  for (const input of inputs) {
+    const text = record.cells?.[input.id];
+    if (!text || input.readOnly) continue;
+    input.value = text;
+    edit(input, text);
+  }
+  for (const input of hold.inputs) {
+    const text = record.hold?.[input.id];
+    if (!text) continue;
+    input.value = text;
+    edit(input, text);
+  }
+  analyse();
 }
-
 
 // --- kept deals ---------------------------------------------------------------------------
 // Every edit is written to the browser's storage in the input event that
-// shows it (deals.js). The open deal is `current`; a sheet opened from an
-// address is a deal of its own unless it is one already kept. Two tabs on
-// one deal: the one that had it first changes it, the other only shows
-// it, kept in step, until the user takes it over there.
+// shows it (store.js); which deal is open, and whether this tab holds it,
+// is the session's (session.js), which the other tabs hear of through
+// tabs.js. The wiring is here.
 
 const HOLD_IDS = hold.inputs.map((input) => input.id);
 const dealsPart = document.getElementById('Deals');
 const storageNote = document.getElementById('deal-storage');
+const persistNote = document.getElementById('deal-persist');
 const lockNote = document.getElementById('deal-lock');
 const undoBar = document.getElementById('deal-undo');
 const compareButton = document.getElementById('deal-compare');
-const kept = new Map();      // id -> record, as kept
-const deleted = [];          // records deleted while the page is open, for undo
-const tab = newId();
-let current = null;
-let locked = false;
-let opening = null;          // how the next opened sheet becomes the current deal
+const deletedNames = [];     // the names of the deals deleted while the page is open, for undo
 let rowTimer = 0;
 const changedRows = new Map();
 let sheetSeparator = '.';    // the separator the open deal is typed with
@@ -164,196 +156,62 @@ function useSeparator(decimal = decimalSeparator()) {
   sheet.setDecimalSeparator(decimal);
 }
 
-const store = dealStore((reason) => {
-  storageNote.textContent = `This browser does not let the page keep your properties (${reason}). ` +
-    'Everything still works in this tab, and its address holds what you type: bookmark it or copy the link to come back to it.';
+// The line at the top says why nothing is kept, in the page's own words,
+// and when keeping works again.
+let storageCause = null;
+let storageTimer = 0;
+function storageFailed(cause) {
+  clearTimeout(storageTimer);
+  storageCause = cause;
+  storageNote.textContent = CAUSES[cause] ?? CAUSES.other;
   storageNote.hidden = false;
-  dealsPart.classList.add('not-kept');
+  dealsPart.classList.toggle('not-kept', cause !== 'private');
+}
+const store = openStore({
+  newId,
+  failed: storageFailed,
+  working() {
+    storageCause = null;
+    storageNote.textContent = KEPT_AGAIN;
+    storageNote.hidden = false;
+    dealsPart.classList.remove('not-kept');
+    storageTimer = setTimeout(() => { storageNote.hidden = true; }, 10000);
+    store.all().then((records) => records && session.reload({ live: records.filter((r) => !r.deleted), trashed: records.filter((r) => r.deleted) }));
+  },
 });
-const keptAtStart = store.open();
-const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('brackwood-deals') : null;
-const post = (message) => channel?.postMessage({ ...message, tab });
 
 const cellsOf = (record) => inputs.filter((input) => record.cells[input.id]).map((input) => [Number(input.dataset.cell), record.cells[input.id]]);
 const figuresOf = (record) => (sheet
   ? sheet.dealFigures(record.decimal || '.', cellsOf(record), HOLD_IDS.map((id) => record.hold?.[id] ?? ''))
   : null);
-const isBlank = (record) => Object.keys(record.cells).length === 0 && !record.memo;
-const isEmpty = (record) => isBlank(record) && Object.keys(record.hold).length === 0;
-const allKept = () => [...kept.values()];
+
+// The sheet's texts as they stand: the cells typed in, the hold's inputs
+// and the memo, each only when not empty.
+function sheetValues() {
+  const typed = session.typed();
+  const texts = {};
+  const kept = {};
+  for (const input of inputs) {
+    if (typed.has(input.id) && input.value !== '') texts[input.id] = input.value;
+  }
+  for (const input of hold.inputs) {
+    if (input.value !== '') kept[input.id] = input.value;
+  }
+  return { cells: texts, hold: kept, memo: memo.value, decimal: sheetSeparator };
+}
 
 const list = dealList(document.getElementById('deal-list'), {
-  open: (id) => openDeal(kept.get(id)),
-  duplicate,
-  rename,
+  open: (id) => openDeal(id),
+  duplicate: (id) => {
+    session.duplicate(id);
+    focusSheet();
+  },
+  rename: (id, name) => session.rename(id, name),
   remove,
   chosen: (ids) => { compareButton.disabled = ids.length < 2 || ids.length > 4; },
 }, figuresOf, (date) => changedFormat.format(date));
 const compare = compareView(document.getElementById('Compare'), figuresOf);
-const showList = () => { if (store.working()) list.show(allKept(), current?.id); };
-
-// A deal is kept from its first edit on: an empty sheet that was never
-// typed in leaves nothing behind.
-function keep(record) {
-  if (!store.working() || (isEmpty(record) && !kept.has(record.id))) return false;
-  kept.set(record.id, record);
-  store.put(record).then((done) => {
-    if (done) post({ kind: 'saved', record });
-  });
-  return true;
-}
-
-function keepCurrent() {
-  if (!current || locked) return;
-  const values = link.values();
-  current = { ...current, ...values, decimal: sheetSeparator, changed: Date.now() };
-  current.name = dealName(current);
-  keep(current);
-  // The list's row follows a burst of typing once.
-  changedRows.set(current.id, current);
-  clearTimeout(rowTimer);
-  rowTimer = setTimeout(() => {
-    for (const [id, record] of changedRows) {
-      if (store.working() && kept.get(id) === record) list.put(record);
-    }
-    changedRows.clear();
-  }, 150);
-}
-
-function newRecord(values) {
-  const record = { id: newId(), name: '', named: false, changed: Date.now(), decimal: sheetSeparator, ...values };
-  if (!record.named) record.name = dealName(record);
-  return record;
-}
-
-// Called when a sheet has been opened: which deal it is.
-function adopt() {
-  const how = opening;
-  opening = null;
-  if (how?.quiet) {
-    current = how.record;  // the same deal, as another tab changed it
-    return;
-  }
-  if (how?.record) {
-    makeCurrent(how.record);
-    return;
-  }
-  const values = link.values();
-  const fragment = link.fragmentOf(values);
-  const same = allKept().find((record) => link.fragmentOf(record) === fragment);
-  if (same) {
-    makeCurrent(same);
-  } else if (!how && current && !locked && isBlank(current)) {
-    current = { ...current, ...values, changed: Date.now() };  // back to a sheet from an emptied one
-    keep(current);
-    makeCurrent(current);
-  } else {
-    const record = newRecord(values);
-    keep(record);
-    makeCurrent(record);
-  }
-  if (!how?.start) showList();
-}
-
-function makeCurrent(record) {
-  current = record;
-  setLocked(false);
-  post({ kind: 'open', id: record.id });
-  list.mark(record.id);
-}
-
-function openDeal(record, how = 'push') {
-  if (!record) return;
-  if (record.id !== current?.id) {
-    useSeparator(record.decimal);
-    opening = { record };
-    link.show(record, how);
-    performance.mark('brackwood-deal-opened');
-  }
-  lastField = view.firstField();
-  lastField.focus();
-}
-
-function duplicate(id) {
-  const record = kept.get(id);
-  const copy = { ...structuredClone(record), id: newId(), named: true, name: `${dealName(record)} (copy)`, changed: Date.now() };
-  keep(copy);
-  showList();
-  openDeal(copy);
-}
-
-function rename(id, name) {
-  const record = { ...kept.get(id), name, named: name !== '' };
-  record.name = dealName(record);
-  if (current?.id === id) current = record;
-  keep(record);
-  showList();
-}
-
-function remove(id) {
-  const record = kept.get(id);
-  if (!record) return;
-  kept.delete(id);
-  deleted.push(record);
-  store.remove(id);
-  post({ kind: 'deleted', id });
-  const name = dealName(record);
-  undoBar.querySelector('span').textContent = `Deleted “${name}”.`;
-  undoBar.hidden = false;
-  if (current?.id === id) {
-    const next = allKept().sort((a, b) => b.changed - a.changed)[0];
-    if (next) openDeal(next, 'replace');
-    else startNew('replace');
-  }
-  showList();
-  notice.say(`Deleted “${name}”.`, { act: { label: 'Undo', run: undoDelete }, seconds: 8 });
-  undoBar.querySelector('button').focus();
-}
-
-function undoDelete() {
-  const record = deleted.pop();
-  undoBar.hidden = deleted.length === 0;
-  if (deleted.length) undoBar.querySelector('span').textContent = `Deleted “${dealName(deleted.at(-1))}”.`;
-  if (!record) return;
-  keep(record);
-  showList();
-}
-undoBar.querySelector('button').addEventListener('click', undoDelete);
-
-function startNew(how = 'push') {
-  const record = newRecord({ cells: {}, hold: {}, memo: '', decimal: decimalSeparator() });
-  keep(record);
-  openDeal(record, how);
-  showList();
-}
-
-// Two tabs: a tab that opens a deal asks whether another has it; the one
-// that has it answers, and the asking tab only shows it.
-function setLocked(on) {
-  locked = on;
-  lockNote.hidden = !on;
-  for (const field of [...inputs, ...hold.inputs, memo]) {
-    if (on) field.setAttribute('aria-readonly', 'true');
-    else if (!field.readOnly) field.removeAttribute('aria-readonly');
-  }
-}
-document.addEventListener('beforeinput', (event) => {
-  if (locked && event.target.matches?.('input, textarea') && !dealsPart.contains(event.target)) {
-    event.preventDefault();
-    lockNote.querySelector('button').focus();
-  }
-}, true);
-lockNote.querySelector('button').addEventListener('click', () => {
-  setLocked(false);
-  post({ kind: 'take', id: current.id });
-  lastField.focus();
-});
-
-function showKept(record) {
-  useSeparator(record.decimal);
-  opening = { record, quiet: true };
-  link.show(record, 'replace');
-}
+const showList = () => list.show(session.live(), session.current()?.id);
 
 // Another tab's edits show in the list once a burst of them is over.
 let listTimer = 0;
@@ -362,32 +220,122 @@ const listSoon = () => {
   listTimer = setTimeout(showList, 150);
 };
 
-if (channel) {
-  channel.onmessage = ({ data }) => {
-    if (!data || data.tab === tab || !store.working()) return;
-    if (data.kind === 'saved') {
-      kept.set(data.record.id, data.record);
-      if (current?.id === data.record.id) {
-        setLocked(true);
-        showKept(data.record);
-      }
-      listSoon();
-    } else if (data.kind === 'deleted') {
-      kept.delete(data.id);
-      listSoon();
-    } else if (data.kind === 'open' && current?.id === data.id && !locked) {
-      post({ kind: 'held', id: data.id, to: data.tab, record: current });
-    } else if ((data.kind === 'held' && data.to === tab) || data.kind === 'take') {
-      if (current?.id !== data.id) return;
-      setLocked(true);
-      if (data.record) showKept(data.record);
-    }
-  };
+// Two tabs on one deal: the one that holds its lock changes it; the other
+// only shows it, and says so.
+let locked = false;
+function setLocked(on) {
+  locked = on;
+  lockNote.hidden = !on;
+  for (const field of [...inputs, ...hold.inputs, memo]) {
+    if (on) field.setAttribute('aria-readonly', 'true');
+    else if (!field.readOnly) field.removeAttribute('aria-readonly');
+  }
 }
 
-document.getElementById('deal-new').addEventListener('click', () => { if (sheet) startNew(); });
+const PERSISTED = {
+  true: 'The browser keeps these properties even when the device runs short of space.',
+  false: 'The browser has not granted lasting storage: it may clear these properties when the device runs short of space. Export them now and then.',
+};
+
+const session = dealSession({
+  store,
+  tabLink,
+  decimal: decimalSeparator,
+  view: {
+    show(record, how) {
+      useSeparator(record.decimal || '.');
+      fillSheet(record);
+      link.show(record, how);
+      list.mark(record.id);
+      performance.mark('brackwood-deal-opened');
+    },
+    address: (record) => link.show({ ...record, ...sheetValues() }, 'replace'),
+    role: (role) => setLocked(role === 'watching'),
+    list: showList,
+    listSoon,
+    // The list's row follows a burst of typing once.
+    row(record) {
+      changedRows.set(record.id, record);
+      clearTimeout(rowTimer);
+      rowTimer = setTimeout(() => {
+        for (const [id, changed] of changedRows) {
+          if (session.kept(id) === changed) list.put(changed);
+        }
+        changedRows.clear();
+      }, 150);
+    },
+    say: (text, act) => notice.say(text, act ? { act, seconds: 10 } : {}),
+    persisted(state) {
+      persistNote.textContent = PERSISTED[state] ?? '';
+      persistNote.hidden = !(state in PERSISTED);
+    },
+  },
+});
+
+const link = sheetLink({ cells: inputs, kept: hold.inputs, memo, arrive: (address) => session.arrive(address) });
+
+function onInput(event) {
+  notice.hide();
+  const input = event.target;
+  if (input !== memo && !holdIndex.has(input)) session.typedIn(input.id);
+  // Kept first, in the same event: the analysis can take a while.
+  session.edit(sheetValues());
+  link.soon({ id: session.current().id, ...sheetValues() });
+  if (input !== memo) {
+    edit(input, input.value);
+    analyse();
+  }
+}
+
+function focusSheet() {
+  lastField = view.firstField();
+  lastField.focus();
+}
+
+function openDeal(id) {
+  session.open(id);
+  focusSheet();
+}
+
+function remove(id) {
+  const record = session.remove(id);
+  if (!record) return;
+  const name = dealName(record);
+  deletedNames.push(name);
+  undoBar.querySelector('span').textContent = `Deleted “${name}”.`;
+  undoBar.hidden = false;
+  showList();
+  notice.say(`Deleted “${name}”.`, { act: { label: 'Undo', run: undoDelete }, seconds: 8 });
+  undoBar.querySelector('button').focus();
+}
+
+function undoDelete() {
+  deletedNames.pop();
+  undoBar.hidden = deletedNames.length === 0;
+  if (deletedNames.length) undoBar.querySelector('span').textContent = `Deleted “${deletedNames.at(-1)}”.`;
+  session.undoRemove();
+  showList();
+}
+undoBar.querySelector('button').addEventListener('click', undoDelete);
+
+document.addEventListener('beforeinput', (event) => {
+  if (locked && event.target.matches?.('input, textarea') && !dealsPart.contains(event.target)) {
+    event.preventDefault();
+    lockNote.querySelector('button').focus();
+  }
+}, true);
+lockNote.querySelector('button').addEventListener('click', () => {
+  session.takeOver();
+  lastField.focus();
+});
+
+document.getElementById('deal-new').addEventListener('click', () => {
+  if (!sheet) return;
+  session.fresh();
+  focusSheet();
+});
 compareButton.addEventListener('click', () => {
-  compare.show(list.chosen().map((id) => kept.get(id)).filter(Boolean));
+  compare.show(list.chosen().map((id) => session.kept(id)).filter(Boolean));
   document.querySelector('#Compare .table-frame').focus();
 });
 document.getElementById('compare-close').addEventListener('click', () => {
@@ -402,8 +350,8 @@ document.getElementById('compare-print').addEventListener('click', () => {
 // it holds before anything is kept.
 const texts = (object) => Object.fromEntries(Object.entries(object ?? {}).filter(([, text]) => typeof text === 'string' && text !== ''));
 document.getElementById('export-csv').addEventListener('click', () => {
-  const chosen = list.chosen().map((id) => kept.get(id)).filter(Boolean);
-  const records = chosen.length ? chosen : allKept().sort((a, b) => b.changed - a.changed);
+  const chosen = list.chosen().map((id) => session.kept(id)).filter(Boolean);
+  const records = chosen.length ? chosen : session.live().sort((a, b) => b.changed - a.changed);
   if (!sheet || records.length === 0) {
     notice.say('No property is kept yet: there is nothing to export.');
     return;
@@ -419,7 +367,7 @@ const preview = importPreview(document.getElementById('import-preview'), (deals,
     const memoText = typeof deal.memo === 'string' ? deal.memo : '';
     // A name that is the memo's first words (as exported) follows the memo.
     const named = name !== '' && name !== dealName({ memo: memoText, named: false });
-    if (keep(newRecord({ cells: texts(deal.cells), hold: texts(deal.hold), memo: memoText, name, named, decimal }))) ++count;
+    if (session.add({ cells: texts(deal.cells), hold: texts(deal.hold), memo: memoText, name, named, decimal })) ++count;
   }
   showList();
   notice.say(`Imported ${count} ${count === 1 ? 'property' : 'properties'}.`);
@@ -439,16 +387,20 @@ addEventListener('afterprint', () => document.documentElement.classList.remove('
 
 function reset() {
   if (locked) return;
-  link.keepBeforeReset();
+  const id = session.current().id;
+  const before = { id, ...sheetValues() };
   sheet.reset();
   view.show(sheet.changed(), sheet.text);
   failures.show(lastField, sheet.reports());  // the emptying reads cells on its way
   for (const input of inputs) view.markReading(input, true);
   analyse();
-  keepCurrent();
-  if (link.afterReset()) {
-    notice.say('The sheet is empty.', { act: { label: 'Undo', run: () => history.back() }, seconds: 8 });
-  }
+  session.reset();
+  session.edit(sheetValues());
+  const after = { id, ...sheetValues() };
+  // Back (or Undo) returns to the sheet as it was, in the same deal.
+  if (link.fragmentOf(before) === link.fragmentOf(after)) return;
+  link.reset(before, after);
+  notice.say('The sheet is empty.', { act: { label: 'Undo', run: () => history.back() }, seconds: 8 });
 }
 
 // A browser closes only a window that a script opened; otherwise the tab
@@ -479,11 +431,9 @@ const today = new Date();
 document.title = `${caption}  ${dateText(today)}`;
 document.getElementById('PrintDate').textContent = dateText(today);
 
-function started([loaded, records]) {
+function started([loaded, found]) {
   sheet = loaded;
-  for (const record of records ?? []) kept.set(record.id, record);
-  const latest = [...kept.values()].sort((a, b) => b.changed - a.changed)[0];
-  sheetSeparator = (latest && !location.hash && latest.decimal) || decimalSeparator();
+  sheetSeparator = decimalSeparator();
   sheet.setDecimalSeparator(sheetSeparator);
   offerPart.start(sheet);
   for (const input of [...inputs, ...hold.inputs]) {
@@ -495,20 +445,15 @@ function started([loaded, records]) {
     framed = true;
     if (analyseWhenFramed) analyse();
   }));
-  opening = { start: true };
-  if (!location.hash && latest) {
-    opening = { start: true, record: latest };
-    history.replaceState(null, '', link.fragmentOf(latest) || location.pathname + location.search);
-  }
-  link.open();
+  session.start(found, link.parse());
   document.documentElement.dataset.ready = 'true';
   performance.mark('brackwood-ready');
-  lastField = view.firstField();
-  lastField.focus();
+  focusSheet();
   // CSV needs the module's reader and writer.
   if (!sheet.csvExport) for (const id of ['export-csv', 'import-csv']) document.getElementById(id).closest('button, label').hidden = true;
   // The list after the first frame, which it would otherwise hold up.
   requestAnimationFrame(() => setTimeout(showList));
+  if (found) store.private().then((inMemory) => { if (inMemory && !storageCause) storageFailed('private'); });
 }
 
 // Says plainly that the calculator cannot run here, and what to try.
@@ -519,7 +464,7 @@ function failedToLoad(error) {
   document.documentElement.dataset.ready = 'failed';
 }
 
-Promise.all([loadSheet(), keptAtStart]).then(started, failedToLoad);
+Promise.all([loadSheet(), store.ready]).then(started, failedToLoad);
 
 // --- offline ------------------------------------------------------------------------------
 

@@ -40,14 +40,21 @@ function sheetShown(page) {
   }));
 }
 
-// The deals kept in the origin's storage, read straight from IndexedDB.
+// The deals kept in the origin's storage, read straight from IndexedDB:
+// those not in the trash.
 function keptRecords(page) {
   return page.evaluate(() => new Promise((resolve, reject) => {
     const request = indexedDB.open('brackwood');
     request.onerror = () => reject(request.error);
     request.onsuccess = () => {
-      const get = request.result.transaction('deals').objectStore('deals').getAll();
-      get.onsuccess = () => { request.result.close(); resolve(get.result); };
+      const transaction = request.result.transaction(['deals', 'trash']);
+      let deals = [];
+      transaction.objectStore('deals').getAll().onsuccess = ({ target }) => { deals = target.result; };
+      transaction.objectStore('trash').getAllKeys().onsuccess = ({ target }) => {
+        const trashed = new Set(target.result);
+        deals = deals.filter((record) => !trashed.has(record.id));
+      };
+      transaction.oncomplete = () => { request.result.close(); resolve(deals); };
     };
   }));
 }
@@ -115,7 +122,7 @@ describe('kept deals', () => {
     await context.close();
   });
 
-  it('keeps deals from brackwood.html opened from disk, or says that it cannot', async () => {
+  it('keeps deals from brackwood.html opened from disk', async () => {
     const context = await session.chromium.browser.newContext();
     const page = await context.newPage();
     const address = `file://${join(site, 'brackwood.html')}`;
@@ -125,33 +132,37 @@ describe('kept deals', () => {
     await settled(page);
     await page.goto(address);
     await page.waitForSelector('html[data-ready="true"]');
-    if (await page.locator('#deal-storage').isVisible()) {
-      console.log('# this chromium keeps nothing for file://; the page says so');
-    } else {
-      assert.equal(await page.inputValue('#Memo1'), 'from disk');
-      assert.equal((await listIds(page)).length, 1);
-    }
+    assert.equal(await page.inputValue('#Memo1'), 'from disk');
+    assert.equal((await listIds(page)).length, 1);
+    // (This context is a private one, which the line at the top says.)
+    await page.waitForSelector('#deal-storage:not([hidden])');
+    assert.match(await page.textContent('#deal-storage'), /private window/);
     await context.close();
   });
 
-  const failures = {
-    'IndexedDB throwing': () => {
-      IDBFactory.prototype.open = () => { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); };
-    },
-    'a quota error': () => {
-      IDBObjectStore.prototype.put = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
-    },
+  // Each failure, what the line at the top says of it, and the page.
+  const denied = () => {
+    IDBFactory.prototype.open = () => { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); };
   };
-  for (const [name, stub] of Object.entries(failures)) {
+  const failures = {
+    'IndexedDB throwing': [denied, /^The browser's settings \(or an extension\) block storage for this page/],
+    'a quota error': [() => {
+      IDBObjectStore.prototype.put = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+    }, /^The storage on this device is full/],
+    'storage refused to a page from disk': [denied, /^The browser keeps nothing for a page opened from disk/, true],
+  };
+  for (const [name, [stub, line, fromDisk]] of Object.entries(failures)) {
     it(`says once that nothing is kept, and keeps working from the link, with ${name}`, async () => {
       const context = await session.chromium.browser.newContext();
       await context.addInitScript(stub);
       const page = await context.newPage();
-      await page.goto(`${session.server.origin}/`);
+      await page.goto(fromDisk ? `file://${join(site, 'brackwood.html')}` : `${session.server.origin}/`);
       await page.waitForSelector('html[data-ready="true"]');
       await typeDeal(page, HOUSE, HOLD, 'not kept');
       await page.waitForSelector('#deal-storage:not([hidden])');
-      assert.match(await page.textContent('#deal-storage'), /does not let the page keep your properties/);
+      const said = await page.textContent('#deal-storage');
+      assert.match(said, line);
+      assert.doesNotMatch(said, /denied permission|quota has been exceeded|does not let/);
       assert.equal(await page.locator('.deal-banner[role="alert"]:not([hidden])').count(), 1);
       // Nothing shows as kept, and everything typed is in the tab and its address.
       assert.equal(await page.locator('#deal-list').isVisible(), false);

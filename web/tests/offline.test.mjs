@@ -21,7 +21,7 @@ const DEAL = [['Edit3', '50'], ['Edit5', '1000'], ['Edit2', '5'], ['Edit1', '4']
 // Everything the site is: what the page loads, its worker and the icons
 // that installing takes.
 const OWN = ['/', '/index.html', '/style.css', '/layout.css', '/app.js', '/brackwood.js', '/brackwood.wasm', '/favicon.svg',
-  '/manifest.webmanifest', '/sw.js', '/icon-192.png', '/icon-512.png'];
+  '/manifest.webmanifest', '/sw.js', '/icon-192.png', '/icon-512.png', '/icon-maskable-512.png'];
 
 // A context that records every request, the page's and the worker's.
 async function recordingContext() {
@@ -63,6 +63,7 @@ describe('offline', () => {
       const manifest = await cdp.send('Page.getAppManifest');
       assert.deepEqual(manifest.errors, []);
       assert.equal(JSON.parse(manifest.data).name, 'Brackwood');
+      assert.ok(JSON.parse(manifest.data).icons.some((icon) => icon.purpose === 'maskable'));
       assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
       assert.ok((await cdp.send('Page.getManifestIcons')).primaryIcon);
     } finally {
@@ -89,6 +90,11 @@ describe('offline', () => {
     await tab.goto(`${session.server.origin}/`);
     await ready(tab);
     assert.deepEqual(await figures(tab), online);
+    // The manifest's icons, which installing takes, are there offline too.
+    assert.deepEqual(await tab.evaluate(async () => {
+      const { icons } = await (await fetch('manifest.webmanifest')).json();
+      return Promise.all(icons.map(async ({ src }) => [src, (await fetch(src)).ok]));
+    }), [['favicon.svg', true], ['icon-192.png', true], ['icon-512.png', true], ['icon-maskable-512.png', true]]);
 
     // Nothing left the machine, and nothing but the site's own files was asked for.
     for (const { url } of requests) {
