@@ -92,12 +92,13 @@ describe('hold and sell', () => {
       assert.deepEqual(got.notes, want.notes, label);
     }
     // The analysis' field table, as the page has it: every figure of the
-    // summary and the year table has its place, and every key batch writes
+    // summary, the year table and what to offer has its place, and every key batch writes
     // but irr_roots (JSON's alone) is one of them.
     const places = await page.evaluate(() => {
       const fields = JSON.parse(document.getElementById('analysis-fields').textContent);
-      const has = (f) => (f.level === 'summary' ? document.querySelector(`#hold-summary [data-field="${f.key}"]`)
-        : document.querySelector(`#hold-table th[data-key="${f.key}"]`)) !== null;
+      const place = { summary: '#hold-summary [data-field="KEY"]', year: '#hold-table th[data-key="KEY"]',
+        offer: '#offer-figures [data-field="KEY"]' };
+      const has = (f) => document.querySelector(place[f.level].replace('KEY', f.key)) !== null;
       return fields.filter((f) => f.level !== 'schedule').map((f) => [f.level, f.key, has(f), f.definition.length > 0]);
     });
     for (const [level, key, placed, defined] of places) assert.ok(placed && defined, `${level} ${key}`);
