@@ -5,9 +5,10 @@
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
-import { browserSession, openPage, replayProgram } from './browser.mjs';
+import { browserSession, openPage, replayProgram, repository } from './browser.mjs';
 
 const session = browserSession();
 const batchProgram = join(dirname(replayProgram), 'worksheet-batch');
@@ -104,6 +105,29 @@ describe('what to offer', () => {
     await page.selectOption('#grid-axis', { label: 'Interest' });
     await gridDrawn(page);
     assert.equal(await page.textContent('#offer-grid tbody tr:first-child th'), '-2 points');
+    await context.close();
+  });
+
+  it('gives the figures of the README\'s worked example', async () => {
+    const readme = readFileSync(join(repository, 'README.md'), 'utf8').replace(/\s+/g, ' ');
+    const paragraph = readme.slice(readme.indexOf('The worked example above, with the targets'));
+    const figure = (pattern) => new RegExp(pattern).exec(paragraph)[1];
+    const example = readme.slice(readme.indexOf('The worked example with its loan over 30 years'));
+    const fragment = /`(#Edit3=[^`]+)`/.exec(example)[1];
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/${fragment}`);
+    await page.fill('#target_cash_flow', figure('a cash flow of (-?[0-9.]+),'));
+    await page.fill('#target_cash_on_cash', figure('a cash on cash of ([0-9.]+) %'));
+    await page.fill('#target_debt_cover', figure('a debt cover of ([0-9.]+)'));
+    await page.fill('#target_cap_rate', figure('a cap rate of ([0-9.]+) %'));
+    const got = await shownFigures(page);
+    assert.equal(await page.inputValue('#Edit62'), figure('than its ([0-9]+):'));
+    assert.equal(got.max_price_cash_flow, figure('at most ([0-9.]+) for the cash flow'));
+    assert.equal(await page.textContent('#hold-table tr[data-year="1"] [data-field="cash_flow"]'),
+      figure('cash flow is (−?[0-9.]+) at').replace('−', '-'));
+    assert.equal(got.max_price_cash_on_cash, figure('([0-9.]+) for the cash on cash'));
+    assert.equal(got.max_price_debt_cover, figure('([0-9.]+) for the debt cover'));
+    assert.equal(got.max_price_cap_rate, figure('([0-9.]+) for the cap rate'));
+    assert.equal(got.max_interest, figure('at most ([0-9.]+) % for a cash flow'));
     await context.close();
   });
 
