@@ -319,7 +319,10 @@ analysis::Result Layout::analyse(const std::vector<std::string>& fields, const E
   }
   const engine::Sheet& sheet = evaluator.sheet();
   const analysis::CellTexts cells = [&sheet](int cell) -> std::string_view { return sheet.text(cell); };
-  analysis::Result result = analysis::analyse(cells, inputs, options_.decimal);
+  // CSV writes no year but the hold's last (its cash to receive).
+  analysis::Options how;
+  how.last_year_only = options_.format == Format::csv;
+  analysis::Result result = analysis::analyse(cells, inputs, options_.decimal, how);
   if (columns_.offer()) {
     analysis::Targets targets;
     for (std::size_t k = 0; k < targets.texts.size(); ++k) {

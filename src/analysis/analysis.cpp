@@ -236,7 +236,7 @@ Result analyse_or_throw(const CellTexts& cells, const Inputs& inputs, std::strin
   const Ratio expense_factor = growth_factor(in.expense_growth);
   const Ratio value_factor = growth_factor(in.value_growth);
   const Ratio selling = lowest(in.selling.millionths, kGrowthDenominator);
-  if (!options.hold_only) result.years.reserve(static_cast<std::size_t>(hold));
+  if (!options.hold_only && !options.last_year_only) result.years.reserve(static_cast<std::size_t>(hold));
   cash_flows.reserve(static_cast<std::size_t>(hold));
   for (int t = 1; projection && t <= hold; ++t) try {
     Year y;
@@ -272,18 +272,22 @@ Result analyse_or_throw(const CellTexts& cells, const Inputs& inputs, std::strin
 
     // The hold's figures alone: only its IRR is left to find.
     if (options.hold_only && t < hold) continue;
-    y.income = money_figure(income);
-    y.expenses = money_figure(expense);
-    y.noi = money_figure(noi);
-    y.debt_service = money_figure(debt_service);
-    y.cash_flow = money_figure(cash_flow);
-    if (cash_flow && invested_positive) {
-      y.cash_on_cash = fixed_text(div_round(cash_flow->value * 10000, invested->value), 2);
+    // The year's figures as texts, where they are written.
+    const bool written = !options.last_year_only || t == hold;
+    if (written) {
+      y.income = money_figure(income);
+      y.expenses = money_figure(expense);
+      y.noi = money_figure(noi);
+      y.debt_service = money_figure(debt_service);
+      y.cash_flow = money_figure(cash_flow);
+      if (cash_flow && invested_positive) {
+        y.cash_on_cash = fixed_text(div_round(cash_flow->value * 10000, invested->value), 2);
+      }
+      y.balance = money_figure(balance);
+      y.value = money_figure(value);
+      y.equity = money_figure(equity);
+      y.cash_to_receive = money_figure(sale);
     }
-    y.balance = money_figure(balance);
-    y.value = money_figure(value);
-    y.equity = money_figure(equity);
-    y.cash_to_receive = money_figure(sale);
 
     bool flows_known = invested && sale;
     for (const Money& cf : cash_flows) flows_known = flows_known && cf.has_value();
@@ -315,7 +319,7 @@ Result analyse_or_throw(const CellTexts& cells, const Inputs& inputs, std::strin
       result.irr = y.irr;
       result.irr_roots = y.irr_roots;
     }
-    if (!options.hold_only) result.years.push_back(std::move(y));
+    if (!options.hold_only && written) result.years.push_back(std::move(y));
   } catch (Beyond& beyond) {
     if (beyond.year == 0) beyond.year = t;
     throw;

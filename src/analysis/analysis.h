@@ -231,6 +231,10 @@ struct Options {
   // The hold's figures alone (the what-if's): Result::years stays empty,
   // and only year H's IRR is sought; every other figure is as above.
   bool hold_only = false;
+  // Every year's IRR is sought, so the notes are as without it, but only
+  // year H's figures are written: Result::years holds year H alone (an
+  // output that writes no year, worksheet-batch's CSV).
+  bool last_year_only = false;
 };
 
 // The text of cell 1..71 (engine numbering: 39 for Edit39).
