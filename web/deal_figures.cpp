@@ -6,11 +6,14 @@
 // page's own sheet is never touched.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "analysis/analysis.h"
 #include "analysis/json.h"
+#include "analysis/offer.h"
 #include "calc/application.h"
 #include "calc/routines.h"
 #include "engine/cells.h"
@@ -29,6 +32,7 @@ struct Deal {
   calc::Application application{quiet};
   std::string separator = ".";
   analysis::Inputs inputs;
+  analysis::Targets targets;
   std::string json;
 };
 
@@ -49,6 +53,7 @@ EMSCRIPTEN_KEEPALIVE void bw_deal_begin(const char* separator) {
   d.application.set_decimal_separator(d.separator);
   d.application.restore_start_state();
   d.inputs = {};
+  d.targets = {};
 }
 
 // One typed cell of the deal, as the user's edit; 0 when no cell takes it.
@@ -63,18 +68,36 @@ EMSCRIPTEN_KEEPALIVE void bw_deal_input(int index, const char* text) {
   analysis::input(deal().inputs, static_cast<std::size_t>(index)) = text;
 }
 
+// The offer's target `index` (kTargets' order), as typed.
+EMSCRIPTEN_KEEPALIVE void bw_deal_target(int index, const char* text) {
+  if (index < 0 || index >= static_cast<int>(analysis::kTargets.size())) return;
+  deal().targets.texts[static_cast<std::size_t>(index)] = text;
+}
+
 // The deal's figures as one JSON object, valid until the next call:
 // {"price": the price paid as typed, else the worksheet's Purchase Price,
-//  "analysis": (as worksheet-batch writes it)}.
+//  "analysis": (as worksheet-batch writes it, with its "offer" where a
+//  target is typed), "targetPrice": the lowest of the offer's highest
+//  prices, the most that meets every target given (null without one)}.
 EMSCRIPTEN_KEEPALIVE const char* bw_deal_figures() {
   Deal& d = deal();
   const engine::Sheet& sheet = d.application.sheet();
-  const analysis::Result result = analysis::analyse(
-      [&sheet](int cell) -> std::string_view { return sheet.text(cell); }, d.inputs, d.separator);
+  const analysis::CellTexts cells = [&sheet](int cell) -> std::string_view { return sheet.text(cell); };
+  analysis::Result result = analysis::analyse(cells, d.inputs, d.separator);
+  const bool asked = std::any_of(d.targets.texts.begin(), d.targets.texts.end(),
+                                 [](const std::string& text) { return !text.empty(); });
+  if (asked) result.offer = analysis::offer(cells, d.inputs, d.targets, d.separator, result);
   d.json = "{\"price\":";
   analysis::append_json_string(d.json, d.inputs.price_paid.empty() ? sheet.text(calc::kPurchasePrice) : d.inputs.price_paid);
   d.json += ",\"analysis\":";
   analysis::append_json(d.json, result);
+  d.json += ",\"targetPrice\":";
+  const std::optional<std::string> lowest = asked ? analysis::lowest_price(*result.offer) : std::nullopt;
+  if (lowest) {
+    analysis::append_json_string(d.json, *lowest);
+  } else {
+    d.json += "null";
+  }
   d.json += "}";
   return d.json.c_str();
 }

@@ -326,6 +326,20 @@ void highest_interest(const Deal& d, Offer& out) {
 
 }  // namespace
 
+std::optional<std::string> lowest_price(const Offer& offer) {
+  std::optional<std::string> lowest;
+  std::optional<i128> cents;
+  for (const Figure& price : offer.max_price) {
+    if (!price) continue;
+    const auto v = exact::read_scaled(*price, ".", 2);
+    if (v && (!cents || v->v < *cents)) {
+      cents = v->v;
+      lowest = price;
+    }
+  }
+  return lowest;
+}
+
 std::optional<bool> meets_targets(const CellTexts& cells, const Inputs& inputs, const Targets& targets,
                                   std::string_view separator) {
   Offer scratch;

@@ -121,6 +121,10 @@ inline constexpr std::array<TargetInfo, 4> kTargets = {{
 Offer offer(const CellTexts& cells, const Inputs& inputs, const Targets& targets, std::string_view separator,
             const Result& analysis);
 
+// The lowest of the offer's highest prices given, the most that meets
+// every target asked (where each holds below its own), or nothing.
+std::optional<std::string> lowest_price(const Offer& offer);
+
 // Whether the deal as it stands (at today's price: the price paid, or else
 // the Purchase Price) meets every target given, judged as above; nothing
 // where no target reads, or there is no price.

@@ -72,6 +72,12 @@ TEST(Offer, HighestPricesWorkedByHand) {
   }
 }
 
+TEST(Offer, LowestPriceMeetsEveryTarget) {
+  const analysis::Offer o = offer_of(zero_rate_deal("100000"), {{"4000", "", "1.25", "8"}});
+  EXPECT_EQ(analysis::lowest_price(o), text("80000.00"));
+  EXPECT_EQ(analysis::lowest_price(offer_of(zero_rate_deal("100000"), {})), std::nullopt);
+}
+
 TEST(Offer, HighestInterestRateAndItsRoom) {
   // NOI 10000.00 a year against a loan of 80000.00 over 120 months: the
   // cash flow is 0 or more while DS_1 <= 10000.00, at a rate of about
