@@ -94,6 +94,19 @@ describe('CSV of deals', () => {
       // The text reads as the bytes do.
       assert.deepEqual(sheet.csvImport(file), back);
     }
+    // Texts that do not read come back as typed, with the sheet's words;
+    // the id and the time of the last change come back too; another
+    // deal's "2.5" still reads.
+    const failing = { ...deal('typed as it came', { Edit64: '120,000', Edit65: '=2+3' }, {}, ''), id: 'a1', changed: '2026-05-01T10:00:00.000Z' };
+    const other = { ...deal('other', { Edit3: '50' }, { value_growth: '2.5' }, ''), id: 'b2', changed: '2026-04-01T10:00:00.000Z' };
+    const file = sheet.csvExport([failing, other], '.');
+    assert.match(file, /,'=2\+3,/);  // safe in a spreadsheet, and read back without the "'"
+    const back = sheet.csvImport(file);
+    assert.equal(back.decimal, '.');
+    assert.deepEqual(back.rejected, []);
+    assert.deepEqual(back.deals.map((d) => ({ ...imported(d), id: d.id, changed: d.changed })),
+      [failing, other].map((d) => ({ ...imported(d), id: d.id, changed: d.changed })));
+    assert.deepEqual(back.deals.map((d) => d.notes.length), [2, 0]);
     // A deal typed with ',' goes into a '.' file with '.'.
     const mixed = sheet.csvImport(sheet.csvExport([GERMAN[3]], '.'));
     assert.deepEqual(mixed.deals.map(imported), [imported(DEALS[3])]);
@@ -144,7 +157,7 @@ describe('CSV of deals', () => {
     assert.equal(read.delimiter, ';');
     assert.equal(read.decimal, ',');
     assert.deepEqual(read.deals, [{ line: 2, name: 'A-Straße 1', cells: { Edit63: '1E5', Edit65: '4,5' },
-      memo: 'Notiz; mit "Zitat"', hold: { ...emptyHold(), price_paid: '250000,5' } }]);
+      memo: 'Notiz; mit "Zitat"', hold: { ...emptyHold(), price_paid: '250000,5' }, id: '', changed: '', notes: [] }]);
     // UTF-16 that a byte-order mark names.
     const utf16 = Buffer.from('\uFEFFname,Edit3\nx,5\n', 'utf16le');
     assert.deepEqual(sheet.csvImport(utf16).deals.map((d) => d.cells), [{ Edit3: '5' }]);
@@ -158,7 +171,11 @@ describe('CSV of deals', () => {
       const { error, delimiter } = sheet.csvImport(file);
       const batch = spawnSync(batchProgram, ['--analysis', '--delimiter', delimiter], { input: file, encoding: 'utf8' });
       assert.equal(batch.status, 2);
-      assert.equal(error, batch.stderr.replaceAll('worksheet-batch: ', '').trimEnd(), file);
+      // Its words, but for the command line's advice, which the page gives in its own.
+      const said = batch.stderr.replaceAll('worksheet-batch: ', '').trimEnd();
+      const cut = (text) => text.split(/\n| If it is a label column/)[0];
+      assert.equal(cut(error), cut(said), file);
+      assert.doesNotMatch(error, /--/, file);
     }
   });
 
@@ -166,8 +183,6 @@ describe('CSV of deals', () => {
     const big = 'a'.repeat((1 << 20) + 1);
     const bytes = (...parts) => Buffer.concat(parts.map((p) => (typeof p === 'string' ? Buffer.from(p) : Buffer.from(p))));
     const cases = [
-      // formula cells: a cell that no number reads is rejected as the worksheet reports it
-      ['name,Edit3\n=cmd|\' /C calc\'!A0,=1+1\n', null, "column 2, Edit3 (sq m./unit, row 1): '=1+1' is not a valid floating point value."],
       ['name,Edit3\n' + big + ',1\n', null, 'column 1: a field longer than 1048576 bytes'],
       ['name,Edit3\n' + 'n,1\n'.repeat(100000), 'the file has more than 1000 rows; import at most that many deals at a time'],
       [bytes('name,Edit3\nab', [0xff, 0xc3], ',1\n'), null,
@@ -192,9 +207,11 @@ describe('CSV of deals', () => {
       const read = sheet.csvImport(bytes(round % 2 ? 'name,Edit3,memo\n' : '', noise));
       assert.ok(read.error !== null || Array.isArray(read.deals));
     }
-    // A name that looks like a formula is kept as text, beside good rows.
-    const mixed = sheet.csvImport('name,Edit3\n=1+1,5\nbad,x\n@y,6\n');
-    assert.deepEqual(mixed.deals.map((d) => d.name), ['=1+1', '@y']);
+    // A name that looks like a formula is kept as text, beside good rows;
+    // so is a cell's formula, which the sheet says does not read.
+    const mixed = sheet.csvImport('name,Edit3\n=1+1,5\nbad\n@y,=cmd|\' /C calc\'!A0\n');
+    assert.deepEqual(mixed.deals.map((d) => [d.name, d.cells.Edit3]), [['=1+1', '5'], ['@y', "=cmd|' /C calc'!A0"]]);
+    assert.deepEqual(mixed.deals[1].notes, ["column 2, Edit3 (sq m./unit, row 1): '=cmd|' /C calc'!A0' is not a valid floating point value."]);
     assert.deepEqual(mixed.rejected.map((r) => r.line), [3]);
   });
 });
