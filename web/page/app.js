@@ -5,8 +5,9 @@
 // commands' data-command, the title).
 import { loadSheet } from './bridge.js';
 import { whatIfChart, yearChart } from './charts.js';
+import { LARGEST, backupName, backupText, readBackup, restorePlan } from './backup.js';
 import { compareView } from './compare.js';
-import { download, fileBytes, importPreview } from './dealCsv.js';
+import { csvDeals, download, fileBytes, importPreview, importRows } from './dealCsv.js';
 import { dealList } from './dealList.js';
 import { dealName, dealStore, newId } from './deals.js';
 import { failureList } from './failures.js';
@@ -15,6 +16,8 @@ import { sheetView } from './layout.js';
 import { sheetLink } from './link.js';
 import { menuBar } from './menubar.js';
 import { toast } from './notices.js';
+import { inTrash } from './records.js';
+import { restorePreview } from './restoreView.js';
 
 // The cells in the window's Tab order.
 const inputs = [...document.querySelectorAll('input[data-cell]')].sort((a, b) => a.dataset.tab - b.dataset.tab);
@@ -144,6 +147,7 @@ const lockNote = document.getElementById('deal-lock');
 const undoBar = document.getElementById('deal-undo');
 const compareButton = document.getElementById('deal-compare');
 const kept = new Map();      // id -> record, as kept
+const trash = new Map();     // id -> record, in the trash (its `deleted` set)
 const deleted = [];          // records deleted while the page is open, for undo
 const tab = newId();
 let current = null;
@@ -179,20 +183,32 @@ const isBlank = (record) => Object.keys(record.cells).length === 0 && !record.me
 const isEmpty = (record) => isBlank(record) && Object.keys(record.hold).length === 0;
 const allKept = () => [...kept.values()];
 
-const list = dealList(document.getElementById('deal-list'), {
+const byId = (id) => document.getElementById(id);
+const list = dealList({
+  list: byId('deal-list'), search: byId('deal-search'), sort: byId('deal-sort'), filter: byId('deal-filter'),
+  count: byId('deal-count'), previous: byId('deal-previous'), next: byId('deal-next'),
+}, {
   open: (id) => openDeal(kept.get(id)),
   duplicate,
   rename,
   remove,
+  restore: restoreDeal,
+  status: (id, status) => {
+    const record = { ...kept.get(id), status };
+    if (current?.id === id) current = record;
+    keep(record);
+    showList();
+  },
   chosen: (ids) => { compareButton.disabled = ids.length < 2 || ids.length > 4; },
 }, figuresOf, (date) => changedFormat.format(date));
 const compare = compareView(document.getElementById('Compare'), figuresOf);
-const showList = () => { if (store.working()) list.show(allKept(), current?.id); };
+const showList = () => { if (store.working()) list.show(allKept(), current?.id, [...trash.values()]); };
 
 // A deal is kept from its first edit on: an empty sheet that was never
 // typed in leaves nothing behind.
-function keep(record) {
-  if (!store.working() || (isEmpty(record) && !kept.has(record.id))) return false;
+// A deal from a file is kept as it is, empty or not.
+function keep(record, asItIs = false) {
+  if (!store.working() || (isEmpty(record) && !kept.has(record.id) && !asItIs)) return false;
   kept.set(record.id, record);
   store.put(record).then((done) => {
     if (done) post({ kind: 'saved', record });
@@ -292,7 +308,9 @@ function remove(id) {
   if (!record) return;
   kept.delete(id);
   deleted.push(record);
-  store.remove(id);
+  const binned = { ...record, deleted: Date.now() };
+  trash.set(id, binned);
+  store.put(binned);
   post({ kind: 'deleted', id });
   const name = dealName(record);
   undoBar.querySelector('span').textContent = `Deleted “${name}”.`;
@@ -311,8 +329,17 @@ function undoDelete() {
   const record = deleted.pop();
   undoBar.hidden = deleted.length === 0;
   if (deleted.length) undoBar.querySelector('span').textContent = `Deleted “${dealName(deleted.at(-1))}”.`;
+  if (record) restoreDeal(record.id);
+}
+
+// Out of the trash, as it was deleted.
+function restoreDeal(id) {
+  const record = trash.get(id);
   if (!record) return;
-  keep(record);
+  const back = { ...record };
+  delete back.deleted;
+  trash.delete(id);
+  keep(back);
   showList();
 }
 undoBar.querySelector('button').addEventListener('click', undoDelete);
@@ -397,7 +424,6 @@ document.getElementById('compare-print').addEventListener('click', () => {
 });
 // CSV: the chosen deals, or all, as one file; a file read back shows what
 // it holds before anything is kept.
-const texts = (object) => Object.fromEntries(Object.entries(object ?? {}).filter(([, text]) => typeof text === 'string' && text !== ''));
 document.getElementById('export-csv').addEventListener('click', () => {
   const chosen = list.chosen().map((id) => kept.get(id)).filter(Boolean);
   const records = chosen.length ? chosen : allKept().sort((a, b) => b.changed - a.changed);
@@ -407,18 +433,29 @@ document.getElementById('export-csv').addEventListener('click', () => {
   }
   const decimals = new Set(records.map((record) => record.decimal || '.'));
   const decimal = decimals.size === 1 ? [...decimals][0] : decimalSeparator();
-  download(sheet.csvExport(records, decimal), `brackwood-properties-${new Date().toISOString().slice(0, 10)}.csv`);
+  download(sheet.csvExport(csvDeals(records), decimal), `brackwood-properties-${new Date().toISOString().slice(0, 10)}.csv`);
 });
-const preview = importPreview(document.getElementById('import-preview'), (deals, decimal) => {
+// Deals from a file (an import or a restore), each new or the newer
+// version of a kept one, written as they are.
+function keepAll(records) {
   let count = 0;
-  for (const deal of deals) {
-    const name = typeof deal.name === 'string' ? deal.name.trim() : '';
-    const memoText = typeof deal.memo === 'string' ? deal.memo : '';
-    // A name that is the memo's first words (as exported) follows the memo.
-    const named = name !== '' && name !== dealName({ memo: memoText, named: false });
-    if (keep(newRecord({ cells: texts(deal.cells), hold: texts(deal.hold), memo: memoText, name, named, decimal }))) ++count;
+  for (const record of records) {
+    if (inTrash(record)) {
+      kept.delete(record.id);
+      trash.set(record.id, record);
+      if (store.working() && store.put(record)) ++count;
+      continue;
+    }
+    trash.delete(record.id);
+    if (keep(record, true)) ++count;
+    if (current?.id === record.id) showKept(record);
   }
   showList();
+  return count;
+}
+const everyDeal = () => new Map([...kept, ...trash]);
+const preview = importPreview(document.getElementById('import-preview'), (records) => {
+  const count = keepAll(records);
   notice.say(`Imported ${count} ${count === 1 ? 'property' : 'properties'}.`);
 });
 const importInput = document.getElementById('import-csv');
@@ -427,7 +464,32 @@ importInput.addEventListener('change', async () => {
   if (!file || !sheet) return;
   const read = await fileBytes(file);
   importInput.value = '';
-  preview.show(file.name, read.error ? read : sheet.csvImport(read.bytes));
+  const result = read.error ? read : sheet.csvImport(read.bytes);
+  preview.show(file.name, result, result.error ? [] : importRows(result.deals, result.decimal, everyDeal()));
+});
+
+// The backup: every deal, the trash's included, as one file; a backup read
+// back says what it adds, updates and leaves before anything is written.
+document.getElementById('backup-all').addEventListener('click', () => {
+  if (everyDeal().size === 0) {
+    notice.say('No property is kept yet: there is nothing to back up.');
+    return;
+  }
+  download(backupText(everyDeal().values()), backupName(), 'application/json');
+});
+const restoring = restorePreview(document.getElementById('restore-preview'), (records) => {
+  const count = keepAll(records);
+  notice.say(`Restored ${count} ${count === 1 ? 'property' : 'properties'}.`);
+});
+const restoreInput = document.getElementById('restore-backup');
+restoreInput.addEventListener('change', async () => {
+  const file = restoreInput.files[0];
+  if (!file || !sheet) return;
+  const read = await fileBytes(file, LARGEST);
+  restoreInput.value = '';
+  const backup = read.error ? read : readBackup(new TextDecoder().decode(read.bytes),
+    { cells: new Set(inputs.map((input) => input.id)), hold: new Set(HOLD_IDS) });
+  restoring.show(file.name, backup.error ? backup : restorePlan(everyDeal(), backup.deals));
 });
 
 addEventListener('afterprint', () => document.documentElement.classList.remove('print-compare'));
@@ -478,7 +540,7 @@ document.getElementById('PrintDate').textContent = dateText(today);
 
 function started([loaded, records]) {
   sheet = loaded;
-  for (const record of records ?? []) kept.set(record.id, record);
+  for (const record of records ?? []) (inTrash(record) ? trash : kept).set(record.id, record);
   const latest = [...kept.values()].sort((a, b) => b.changed - a.changed)[0];
   sheetSeparator = (latest && !location.hash && latest.decimal) || decimalSeparator();
   sheet.setDecimalSeparator(sheetSeparator);
