@@ -72,10 +72,10 @@ export function readBackup(text, known) {
   let file;
   try {
     file = JSON.parse(text);
-  } catch (error) {
+  } catch {
     const csv = /^[^{[]*[,;]/.test(text.slice(0, 200));
     return {
-      error: `The file is not a backup of deals: it is not JSON (${error.message}).` +
+      error: 'The file is not a backup of deals: it is not JSON, or not all of it (a file cut short?).' +
         (csv ? ' A CSV file of deals is read with Import CSV.' : ''),
     };
   }

@@ -1,0 +1,72 @@
+// Kept deals for the tests and the bench: records generated from a seed as
+// the page keeps them (web/page/records.js), written straight into a
+// page's storage, and read back from it.
+import { cellText, random } from './scripts.mjs';
+
+// Cells a user types in, and the hold's inputs.
+const CELLS = ['Edit1', 'Edit2', 'Edit3', 'Edit5', 'Edit10', 'Edit57', 'Edit61', 'Edit63', 'Edit64', 'Edit65', 'Edit66'];
+export const HOLD_INPUTS = ['price_paid', 'income_growth', 'expense_growth', 'value_growth', 'hold_years', 'selling_costs',
+  'purchase_costs', 'extra_principal'];
+const STATUSES = ['considering', 'offered', 'bought', 'rejected'];
+const WORDS = ['Elm', 'Harbour', 'Mill', 'Quay', 'Oak', 'Ünïcødé', 'flat', 'house', 'garden', '"quoted"', 'roof;', '=SUM(A1)', '✓'];
+
+// A version-4 UUID's form from the generator.
+function uuid(next) {
+  const hex = (n) => Array.from({ length: n }, () => Math.floor(next() * 16).toString(16)).join('');
+  return `${hex(8)}-${hex(4)}-4${hex(3)}-a${hex(3)}-${hex(12)}`;
+}
+
+// `count` deals: texts that read and texts that do not (cellText), typed
+// with '.' or ',', names typed or from the memo, every status, some in the
+// trash, the times of a few weeks of use.
+export function generatedDeals(count, seed = 36) {
+  const next = random(seed);
+  const pick = (items) => items[Math.floor(next() * items.length)];
+  const start = Date.UTC(2026, 10, 1);
+  return Array.from({ length: count }, (_, k) => {
+    const decimal = next() < 0.5 ? '.' : ',';
+    const cells = {};
+    for (const id of CELLS) if (next() < 0.6) cells[id] = cellText(next, decimal);
+    const hold = {};
+    for (const id of HOLD_INPUTS) if (next() < 0.3) hold[id] = cellText(next, decimal);
+    const memo = Array.from({ length: 1 + Math.floor(next() * 8) }, () => pick(WORDS)).join(next() < 0.2 ? '\n' : ' ');
+    const named = next() < 0.4;
+    const created = start + Math.floor(next() * 20 * 86400000);
+    const changed = created + Math.floor(next() * 5 * 86400000);
+    const record = {
+      id: uuid(next), name: named ? `Deal ${String(k).padStart(4, '0')} ${pick(WORDS)}` : memo.split(/\s+/).slice(0, 6).join(' ').slice(0, 40),
+      named, changed, decimal, cells, memo, hold, created, rev: 1 + Math.floor(next() * 30), status: pick(STATUSES),
+    };
+    if (next() < 0.15) record.deleted = changed + 3600000;
+    return record;
+  });
+}
+
+// Writes the records into the page's storage, as kept (the page is then
+// reloaded to show them).
+export function putRecords(page, records) {
+  return page.evaluate((all) => new Promise((resolve, reject) => {
+    const request = indexedDB.open('brackwood');
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const transaction = request.result.transaction('deals', 'readwrite');
+      for (const record of all) transaction.objectStore('deals').put(record);
+      transaction.oncomplete = () => { request.result.close(); resolve(); };
+      transaction.onerror = () => reject(transaction.error);
+    };
+  }), records);
+}
+
+// The deals kept in the origin's storage, read straight from IndexedDB.
+export function keptRecords(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open('brackwood');
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const get = request.result.transaction('deals').objectStore('deals').getAll();
+      get.onsuccess = () => { request.result.close(); resolve(get.result); };
+    };
+  }));
+}
+
+export const byId = (a, b) => (a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
