@@ -3,7 +3,11 @@
 // then worksheet-batch gives, field for field, the figures the module shows
 // for each deal; files of either delimiter and from spreadsheets read; a
 // header near a cell's name gets worksheet-batch's own message; hostile
-// files get a message, never a deal, a throw or a hang.
+// files get a message, never a deal, a throw or a hang. In chromium: five
+// deals exported and imported into a fresh browser come back as five,
+// unchanged, texts that do not read included, and importing the file into
+// the browser it came from updates instead of duplicating; the preview's
+// messages speak to the page's user.
 import { before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -11,7 +15,8 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { replayProgram, site } from './browser.mjs';
+import { browserSession, openPage, replayProgram, site } from './browser.mjs';
+import { byId, keptRecords, putRecords } from './dealRecords.mjs';
 import { sheetOf } from '../page/bridge.js';
 
 const batchProgram = join(dirname(replayProgram), 'worksheet-batch');
@@ -213,5 +218,84 @@ describe('CSV of deals', () => {
     assert.deepEqual(mixed.deals.map((d) => [d.name, d.cells.Edit3]), [['=1+1', '5'], ['@y', "=cmd|' /C calc'!A0"]]);
     assert.deepEqual(mixed.deals[1].notes, ["column 2, Edit3 (sq m./unit, row 1): '=cmd|' /C calc'!A0' is not a valid floating point value."]);
     assert.deepEqual(mixed.rejected.map((r) => r.line), [3]);
+  });
+});
+
+describe('CSV of deals in the page', () => {
+  const session = browserSession();
+  const record = (k, cells, hold, memo, more = {}) => ({
+    id: `0000000${k}-aaaa-4bbb-8ccc-dddddddddddd`, name: memo.split(/\s+/).join(' '), named: false, memo, decimal: '.', cells, hold,
+    changed: Date.UTC(2026, 11, 1 + k, 9, 30), created: Date.UTC(2026, 10, 1), status: 'considering', ...more,
+  });
+  // A deposit with a grouping comma and an interest typed as a formula do
+  // not read; another deal's growth of 2.5 does.
+  const FIVE = [
+    record(1, { ...HOUSE, Edit64: '120,000', Edit65: '=2+3' }, {}, 'Elm Street, typed in a hurry'),
+    record(2, HOUSE, { value_growth: '2.5', hold_years: '12' }, 'Oak Road'),
+    record(3, { ...HOUSE, Edit66: '360' }, {}, 'Mill Lane', { name: 'The mill', named: true }),
+    record(4, { Edit3: '7' }, { price_paid: '90000' }, 'Quay\nsecond line'),
+    record(5, { ...HOUSE, Edit5: 'abc' }, { hold_years: '41' }, '@SUM(A1) memo'),
+  ];
+  const fields = ({ id, name, named, memo, decimal, cells, hold, changed }) => ({ id, name, named, memo, decimal, cells, hold, changed });
+  const listIds = (page) => page.$$eval('#deal-list [data-deal]', (rows) => rows.map((row) => row.dataset.deal));
+  async function importFile(page, contents) {
+    await page.setInputFiles('#import-csv', { name: 'deals.csv', mimeType: 'text/csv', buffer: Buffer.from(contents) });
+    await page.waitForSelector('#import-preview:not([hidden])');
+    return page.textContent('#import-preview .import-summary');
+  }
+  const settled = (page) => page.waitForTimeout(300);
+
+  it('brings five deals back as five, unchanged, and a re-import updates them in place', async () => {
+    const first = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    await putRecords(first.page, FIVE);
+    await first.page.reload();
+    await first.page.waitForSelector('html[data-ready="true"]');
+    const order = await listIds(first.page);
+    const [download] = await Promise.all([first.page.waitForEvent('download'), first.page.click('#export-csv')]);
+    const file = readFileSync(await download.path(), 'utf8');
+
+    const fresh = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    assert.match(await importFile(fresh.page, file), /^deals\.csv: 5 properties to import\. Of those, 5 new, 0 updating a kept one, 0 the same/);
+    // The texts that do not read are named as the sheet names them.
+    const notes = await fresh.page.$$eval('#import-preview .import-notes li', (items) => items.map((item) => item.textContent));
+    assert.ok(notes.some((note) => note.includes("'120,000' is not a valid floating point value.")), notes.join('\n'));
+    assert.ok(notes.some((note) => note.includes("'=2+3' is not a valid floating point value.")), notes.join('\n'));
+    assert.ok(notes.every((note) => !note.includes("'='")), notes.join('\n'));
+    await fresh.page.click('#import-preview .import-keep');
+    await settled(fresh.page);
+    assert.deepEqual((await keptRecords(fresh.page)).map(fields).sort(byId), FIVE.map(fields));
+    assert.deepEqual(await listIds(fresh.page), order);
+    // The deal opens with its failures shown, as typed.
+    await fresh.page.locator('#deal-list .deal-open', { hasText: 'Elm Street' }).click();
+    assert.equal(await fresh.page.inputValue('#Edit64'), '120,000');
+    assert.equal(await fresh.page.inputValue('#Edit65'), '=2+3');
+
+    // Into the browser it came from: nothing new; a row changed in a
+    // spreadsheet updates its deal.
+    assert.match(await importFile(first.page, file), /Of those, 0 new, 0 updating a kept one, 5 the same as kept or older\./);
+    assert.equal(await first.page.locator('#import-preview .import-keep').isVisible(), false);
+    await first.page.click('#import-preview .import-cancel');
+    assert.match(await importFile(first.page, file.replaceAll('Oak Road', 'Oak Road (offer made)')), /0 new, 1 updating a kept one, 4 the same/);
+    await first.page.click('#import-preview .import-keep');
+    await settled(first.page);
+    const kept = await keptRecords(first.page);
+    assert.equal(kept.length, 5);
+    assert.equal(kept.find((r) => r.id === FIVE[1].id).memo, 'Oak Road (offer made)');
+    await first.context.close();
+    await fresh.context.close();
+  });
+
+  it('speaks to the page\'s user, in sentences', async () => {
+    const { context, page } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    for (const [file, ends] of [
+      ['name,Loan Amout\nx,1\n', /If it is a column of your own, rename it in the file \(a column that names no cell is kept in the memo\) and import the file again\. Nothing was imported\.$/],
+      [`name,Edit3\n${'n,1\n'.repeat(1001)}`, /import at most that many deals at a time\. Nothing was imported\.$/],
+      ['name;x\n1;2\n', /the page reads files whose delimiter is ',' or ';'; a column names a cell as Edit3 or 'sq m\.\/unit, row 1'\. Nothing was imported\.$/],
+    ]) {
+      const summary = await importFile(page, file);
+      assert.match(summary, ends);
+      assert.doesNotMatch(summary, /--/);
+    }
+    await context.close();
   });
 });
