@@ -230,7 +230,7 @@ export function dealList(parts, act, figuresOf, dateText) {
         const x = value(a);
         const y = value(b);
         if (x === null || y === null) return (x === null) - (y === null) || b.changed - a.changed;
-        return (x === y ? 0 : (x < y ? -way : way)) || b.changed - a.changed;
+        return (x === y ? 0 : (x < y ? way : -way)) || b.changed - a.changed;
       });
     } else {
       pool.sort((a, b) => b.changed - a.changed);
