@@ -240,6 +240,7 @@ export function dealList(parts, act, figuresOf, dateText) {
 
   // The page of the selected deals in the list; rows kept where they are.
   function render() {
+    performance.mark('brackwood-list-start');
     select();
     const last = Math.max(0, Math.ceil(selected.length / PAGE) - 1);
     page = Math.min(page, last);
@@ -273,6 +274,7 @@ export function dealList(parts, act, figuresOf, dateText) {
     parts.previous.parentElement.hidden = last === 0;
     say();
     act.chosen(chosen());
+    performance.mark('brackwood-list-shown');
   }
 
   // What the list shows, in one line.
@@ -296,13 +298,11 @@ export function dealList(parts, act, figuresOf, dateText) {
   parts.search.addEventListener('input', () => {
     page = 0;
     render();
-    performance.mark('brackwood-list-shown');
   });
   for (const control of [parts.sort, parts.filter]) {
     control.addEventListener('change', () => {
       page = 0;
       render();
-      performance.mark('brackwood-list-shown');
     });
   }
   parts.previous.addEventListener('click', () => {
