@@ -16,7 +16,7 @@ import { sheetView } from './layout.js';
 import { sheetLink } from './link.js';
 import { menuBar } from './menubar.js';
 import { toast } from './notices.js';
-import { inTrash } from './records.js';
+import { TRASH_DAYS, inTrash } from './records.js';
 import { restorePreview } from './restoreView.js';
 
 // The cells in the window's Tab order.
@@ -541,6 +541,13 @@ document.getElementById('PrintDate').textContent = dateText(today);
 function started([loaded, records]) {
   sheet = loaded;
   for (const record of records ?? []) (inTrash(record) ? trash : kept).set(record.id, record);
+  // The trash keeps a deal for 30 days.
+  for (const record of trash.values()) {
+    if (Date.now() - record.deleted > TRASH_DAYS * 86400000) {
+      trash.delete(record.id);
+      store.remove(record.id);
+    }
+  }
   const latest = [...kept.values()].sort((a, b) => b.changed - a.changed)[0];
   sheetSeparator = (latest && !location.hash && latest.decimal) || decimalSeparator();
   sheet.setDecimalSeparator(sheetSeparator);

@@ -17,7 +17,7 @@
 // a figure works out every deal's first, in the same way, and sorts once
 // they are known.
 import { dealName } from './deals.js';
-import { STATUSES, STATUS_NAMES, inTrash, statusOf } from './records.js';
+import { STATUSES, STATUS_NAMES, TRASH_DAYS, inTrash, statusOf } from './records.js';
 
 const dash = '–';
 export const PAGE = 50;
@@ -284,7 +284,7 @@ export function dealList(parts, act, figuresOf, dateText) {
     const pool = filter === 'trash' ? trashed.size : live.size;
     const what = (n) => `${n} ${n === 1 ? 'property' : 'properties'}`;
     let text = filter === 'trash'
-      ? `The trash holds ${what(pool)}, each restorable for 30 days after it was deleted`
+      ? `The trash holds ${what(pool)}, each restorable for ${TRASH_DAYS} days after it was deleted`
       : `${what(pool)} kept` + (filter ? `, ${selectedCount(filter)} ${STATUS_NAMES[filter].toLowerCase()}` : '');
     if (query) text += `; ${selected.length} ${selected.length === 1 ? 'matches' : 'match'} “${query}”`;
     if (selected.length > PAGE) {

@@ -9,6 +9,7 @@
 // 0 and created when it was last changed.
 
 export const STATUSES = ['considering', 'offered', 'bought', 'rejected'];
+export const TRASH_DAYS = 30;  // how long a deleted deal stays in the trash
 export const STATUS_NAMES = { considering: 'Considering', offered: 'Offered', bought: 'Bought', rejected: 'Rejected' };
 
 export const statusOf = (record) => (STATUSES.includes(record.status) ? record.status : 'considering');

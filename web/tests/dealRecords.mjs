@@ -18,11 +18,11 @@ function uuid(next) {
 
 // `count` deals: texts that read and texts that do not (cellText), typed
 // with '.' or ',', names typed or from the memo, every status, some in the
-// trash, the times of a few weeks of use.
+// trash, the times of the last four weeks (the trash keeps a deal 30 days).
 export function generatedDeals(count, seed = 36) {
   const next = random(seed);
   const pick = (items) => items[Math.floor(next() * items.length)];
-  const start = Date.UTC(2026, 10, 1);
+  const start = Date.now() - 28 * 86400000;
   return Array.from({ length: count }, (_, k) => {
     const decimal = next() < 0.5 ? '.' : ',';
     const cells = {};
@@ -32,7 +32,7 @@ export function generatedDeals(count, seed = 36) {
     const memo = Array.from({ length: 1 + Math.floor(next() * 8) }, () => pick(WORDS)).join(next() < 0.2 ? '\n' : ' ');
     const named = next() < 0.4;
     const created = start + Math.floor(next() * 20 * 86400000);
-    const changed = created + Math.floor(next() * 5 * 86400000);
+    const changed = created + Math.floor(next() * 4 * 86400000);
     const record = {
       id: uuid(next), name: named ? `Deal ${String(k).padStart(4, '0')} ${pick(WORDS)}` : memo.split(/\s+/).slice(0, 6).join(' ').slice(0, 40),
       named, changed, decimal, cells, memo, hold, created, rev: 1 + Math.floor(next() * 30), status: pick(STATUSES),

@@ -89,23 +89,29 @@ describe('finding deals', () => {
     await context.close();
   });
 
-  it('moves a deleted deal to the trash, and restores it from there', async () => {
-    const { context, page } = await withDeals(DEALS.slice(0, 5));
+  it('moves a deleted deal to the trash, restores it from there, and keeps it there 30 days', async () => {
+    const day = 86400000;
+    const old = [{ ...DEALS[10], deleted: Date.now() - 31 * day }, { ...DEALS[11], deleted: Date.now() - 29 * day }];
+    const { context, page } = await withDeals([...DEALS.slice(0, 5), ...old]);
+    await settled(page);
+    const ids = (await keptRecords(page)).map((r) => r.id);
+    assert.equal(ids.includes('deal-010'), false, 'a month in the trash, then gone');
+    assert.equal(ids.includes('deal-011'), true);
     const row = (name) => page.locator('#deal-list li', { has: page.locator('.deal-open', { hasText: name }) });
     await row('Street 117').getByRole('button', { name: 'Delete Street 117' }).click();
     await settled(page);
     assert.equal((await names(page)).includes('Street 117'), false);
     assert.equal(typeof (await keptRecords(page)).find((r) => r.id === 'deal-002').deleted, 'number');
     await page.selectOption('#deal-filter', 'trash');
-    assert.deepEqual(await names(page), ['Street 117']);
-    assert.match(await count(page), /^The trash holds 1 property, each restorable for 30 days/);
+    assert.deepEqual(await names(page), ['Street 117', 'Street 108']);
+    assert.match(await count(page), /^The trash holds 2 properties, each restorable for 30 days/);
     // Still there after a reload, and restored from the trash.
     await page.reload();
     await page.waitForSelector('#deal-list [data-deal]');
     await page.selectOption('#deal-filter', 'trash');
     await row('Street 117').getByRole('button', { name: 'Restore Street 117' }).click();
     await settled(page);
-    assert.deepEqual(await names(page), []);
+    assert.deepEqual(await names(page), ['Street 108']);
     await page.selectOption('#deal-filter', '');
     assert.equal((await names(page)).includes('Street 117'), true);
     const back = (await keptRecords(page)).find((r) => r.id === 'deal-002');
