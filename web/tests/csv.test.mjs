@@ -18,6 +18,7 @@ import { dirname, join } from 'node:path';
 import { browserSession, openPage, replayProgram, site } from './browser.mjs';
 import { byId, keptRecords, putRecords } from './dealRecords.mjs';
 import { sheetOf } from '../page/bridge.js';
+import { importRows } from '../page/dealCsv.js';
 
 const batchProgram = join(dirname(replayProgram), 'worksheet-batch');
 const HOLD = ['price_paid', 'income_growth', 'expense_growth', 'value_growth', 'hold_years', 'selling_costs',
@@ -218,6 +219,28 @@ describe('CSV of deals', () => {
     assert.deepEqual(mixed.deals.map((d) => [d.name, d.cells.Edit3]), [['=1+1', '5'], ['@y', "=cmd|' /C calc'!A0"]]);
     assert.deepEqual(mixed.deals[1].notes, ["column 2, Edit3 (sq m./unit, row 1): '=cmd|' /C calc'!A0' is not a valid floating point value."]);
     assert.deepEqual(mixed.rejected.map((r) => r.line), [3]);
+  });
+});
+
+describe('CSV rows as deals', () => {
+  it('updates a kept deal by its id, keeping its status and trash, and never keeps one id twice', () => {
+    const kept = new Map([['k1', { id: 'k1', name: 'Elm', named: true, memo: 'm', decimal: '.', cells: { Edit3: '50' }, hold: {},
+      changed: Date.UTC(2026, 5, 1), created: 1, rev: 9, status: 'offered' }]]);
+    const row = (more) => ({ line: 2, name: 'Elm', memo: 'm', cells: { Edit3: '50' }, hold: { price_paid: '' }, id: 'k1',
+      changed: '2026-06-01T00:00:00.000Z', notes: [], ...more });
+    const rows = importRows([
+      row({}),                                             // as kept: left
+      row({ cells: { Edit3: '60' } }),                     // the same id again: a deal of its own
+      row({ id: 'new', changed: 'not a date' }),           // a new deal, dated now
+    ], '.', kept, 1234);
+    assert.deepEqual(rows.map((r) => r.plan), ['left', 'added', 'added']);
+    assert.notEqual(rows[1].record.id, 'k1');
+    assert.equal(rows[2].record.changed, 1234);
+    const [older, newer] = ['2026-05-01T00:00:00.000Z', '2026-07-01T00:00:00.000Z'].map((changed) =>
+      importRows([row({ memo: 'changed in a spreadsheet', changed })], '.', kept)[0]);
+    assert.equal(older.plan, 'left');
+    assert.equal(newer.plan, 'updated');
+    assert.deepEqual([newer.record.status, newer.record.created, newer.record.rev], ['offered', 1, undefined]);
   });
 });
 
