@@ -389,7 +389,12 @@ const listSoon = () => {
 if (channel) {
   channel.onmessage = ({ data }) => {
     if (!data || data.tab === tab || !store.working()) return;
-    if (data.kind === 'saved') {
+    if (data.kind === 'saved' && inTrash(data.record)) {
+      kept.delete(data.record.id);
+      trash.set(data.record.id, data.record);
+      listSoon();
+    } else if (data.kind === 'saved') {
+      trash.delete(data.record.id);
       kept.set(data.record.id, data.record);
       if (current?.id === data.record.id) {
         setLocked(true);
@@ -397,6 +402,7 @@ if (channel) {
       }
       listSoon();
     } else if (data.kind === 'deleted') {
+      if (kept.has(data.id)) trash.set(data.id, { ...kept.get(data.id), deleted: Date.now() });
       kept.delete(data.id);
       listSoon();
     } else if (data.kind === 'open' && current?.id === data.id && !locked) {
@@ -443,7 +449,9 @@ function keepAll(records) {
     if (inTrash(record)) {
       kept.delete(record.id);
       trash.set(record.id, record);
-      if (store.working() && store.put(record)) ++count;
+      if (!store.working()) continue;
+      store.put(record).then((done) => { if (done) post({ kind: 'saved', record }); });
+      ++count;
       continue;
     }
     trash.delete(record.id);

@@ -4,6 +4,7 @@
 // from; axe-core finds nothing in the list's controls.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { browserSession, openPage } from './browser.mjs';
 import { keptRecords, putRecords } from './dealRecords.mjs';
@@ -117,6 +118,23 @@ describe('finding deals', () => {
     const back = (await keptRecords(page)).find((r) => r.id === 'deal-002');
     assert.equal(back.deleted, undefined);
     assert.deepEqual(back.cells, DEALS[2].cells);
+    await context.close();
+  });
+
+  it('shows a deal deleted in another tab in this tab\'s trash, and backs it up', async () => {
+    const { context, page } = await withDeals(DEALS.slice(0, 3));
+    const other = await context.newPage();
+    await other.goto(`${session.server.origin}/`);
+    await other.waitForSelector('#deal-list [data-deal]');
+    await other.locator('#deal-list li', { has: other.locator('.deal-open', { hasText: 'Street 118' }) })
+      .getByRole('button', { name: 'Delete Street 118' }).click();
+    await settled(page);
+    await page.selectOption('#deal-filter', 'trash');
+    assert.deepEqual(await names(page), ['Street 118']);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#backup-all')]);
+    const { deals } = JSON.parse(readFileSync(await download.path(), 'utf8'));
+    assert.equal(typeof deals.find((d) => d.id === 'deal-001').deleted, 'number');
+    assert.equal(deals.length, 3);
     await context.close();
   });
 
