@@ -43,28 +43,42 @@ export function generatedDeals(count, seed = 36) {
 }
 
 // Writes the records into the page's storage, as kept (the page is then
-// reloaded to show them).
+// reloaded to show them). A storage with a store of its own for the trash
+// gets the deals in the trash there.
 export function putRecords(page, records) {
   return page.evaluate((all) => new Promise((resolve, reject) => {
     const request = indexedDB.open('brackwood');
     request.onerror = () => reject(request.error);
     request.onsuccess = () => {
-      const transaction = request.result.transaction('deals', 'readwrite');
-      for (const record of all) transaction.objectStore('deals').put(record);
-      transaction.oncomplete = () => { request.result.close(); resolve(); };
+      const database = request.result;
+      const stores = database.objectStoreNames.contains('trash') ? ['deals', 'trash'] : ['deals'];
+      const transaction = database.transaction(stores, 'readwrite');
+      for (const record of all) {
+        const trash = typeof record.deleted === 'number' && stores.length === 2;
+        transaction.objectStore(trash ? 'trash' : 'deals').put(record);
+      }
+      transaction.oncomplete = () => { database.close(); resolve(); };
       transaction.onerror = () => reject(transaction.error);
     };
   }), records);
 }
 
-// The deals kept in the origin's storage, read straight from IndexedDB.
+// The deals kept in the origin's storage, the trash's included, read
+// straight from IndexedDB.
 export function keptRecords(page) {
   return page.evaluate(() => new Promise((resolve, reject) => {
     const request = indexedDB.open('brackwood');
     request.onerror = () => reject(request.error);
     request.onsuccess = () => {
-      const get = request.result.transaction('deals').objectStore('deals').getAll();
-      get.onsuccess = () => { request.result.close(); resolve(get.result); };
+      const database = request.result;
+      const stores = [...database.objectStoreNames].filter((name) => name === 'deals' || name === 'trash');
+      const transaction = database.transaction(stores);
+      const found = [];
+      for (const name of stores) {
+        transaction.objectStore(name).getAll().onsuccess = ({ target }) => found.push(...target.result);
+      }
+      transaction.oncomplete = () => { database.close(); resolve(found); };
+      transaction.onerror = () => reject(transaction.error);
     };
   }));
 }
