@@ -315,14 +315,17 @@ function remove(id) {
   const name = dealName(record);
   undoBar.querySelector('span').textContent = `Deleted “${name}”.`;
   undoBar.hidden = false;
-  if (current?.id === id) {
-    const next = allKept().sort((a, b) => b.changed - a.changed)[0];
-    if (next) openDeal(next, 'replace');
-    else startNew('replace');
-  }
+  if (current?.id === id) openAnother();
   showList();
   notice.say(`Deleted “${name}”.`, { act: { label: 'Undo', run: undoDelete }, seconds: 8 });
   undoBar.querySelector('button').focus();
+}
+
+// The open deal went to the trash: the last changed of the others opens.
+function openAnother() {
+  const next = allKept().sort((a, b) => b.changed - a.changed)[0];
+  if (next) openDeal(next, 'replace');
+  else startNew('replace');
 }
 
 function undoDelete() {
@@ -452,6 +455,7 @@ function keepAll(records) {
       if (!store.working()) continue;
       store.put(record).then((done) => { if (done) post({ kind: 'saved', record }); });
       ++count;
+      if (current?.id === record.id) openAnother();
       continue;
     }
     trash.delete(record.id);

@@ -291,7 +291,8 @@ export function dealList(parts, act, figuresOf, dateText) {
       text += `; ${page * PAGE + 1} to ${Math.min(selected.length, (page + 1) * PAGE)} of ${selected.length} shown`;
     }
     if (sortWhenKnown) text += `; working out the figures to sort by (${waiting.size} to go)`;
-    parts.count.textContent = `${text}.`;
+    // Said again only when it changes: the line is a live region.
+    if (parts.count.textContent !== `${text}.`) parts.count.textContent = `${text}.`;
   }
   const selectedCount = (filter) => [...live.values()].filter((record) => statusOf(record) === filter).length;
 

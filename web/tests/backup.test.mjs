@@ -129,6 +129,27 @@ describe('backup and restore in the page', () => {
     await fresh.context.close();
   });
 
+  it('moves the open deal to the trash when the backup\'s newer version is there, and typing does not bring it back', async () => {
+    const [open, other] = generatedDeals(8).filter((d) => d.deleted === undefined).slice(0, 2)
+      .map((d, k) => ({ ...d, changed: Date.now() - k * 60000 }));
+    const { context, page } = await openPage(session.chromium.browser, `${origin()}/`);
+    await putRecords(page, [open, other]);
+    await page.reload();
+    await page.waitForSelector('#deal-list li.current');
+    assert.equal(await page.getAttribute('#deal-list li.current', 'data-deal'), open.id);
+    const binned = { ...open, rev: open.rev + 1, deleted: Date.now() };
+    assert.deepEqual(await restore(page, fileOf([binned, other])), { added: 0, updated: 1, left: 1 });
+    await page.click('#restore-preview .restore-keep');
+    await page.waitForFunction((id) => document.querySelector('#deal-list li.current')?.dataset.deal === id, other.id);
+    await page.fill('#Memo1', 'typed after the restore');
+    await settled(page);
+    const kept = await keptRecords(page);
+    assert.equal(kept.length, 2);
+    assert.deepEqual(kept.find((r) => r.id === open.id), binned);
+    assert.equal(kept.find((r) => r.id === other.id).memo, 'typed after the restore');
+    await context.close();
+  });
+
   it('says what is wrong with a file that is no backup, and writes nothing', async () => {
     const { context, page } = await openPage(session.chromium.browser, `${origin()}/`);
     await page.fill('#Edit3', '50');
