@@ -8,7 +8,8 @@
 //   compare  a click on "Compare chosen" with four deals chosen until the
 //            comparison is in the page, and until the next frame
 //   1000     with 1,000 deals kept: the load until the list's first page is
-//            in the page, and that drawing alone; a search typed (each
+//            in the page, and that drawing alone; a deal opened from the
+//            list; a search typed (each
 //            key until the list is drawn, and until the next frame); each
 //            sort; every deal's figures worked out for a sort by price;
 //            the longest task while the page is scrolled over the list and
@@ -146,6 +147,18 @@ try {
     opened.drawing.push(drawing);
   }
   const rows = await many.$$eval('#deal-list [data-deal]', (all) => all.length);
+  const picks = await many.evaluate(async (rounds) => {
+    const times = [];
+    const buttons = [...document.querySelectorAll('#deal-list .deal-open')];
+    for (let i = 0; i < rounds; ++i) {
+      const start = performance.now();
+      buttons[i % 2 ? 3 : 45].click();
+      times.push(performance.now() - start);
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+    }
+    return times;
+  }, ROUNDS);
+  console.log(`1000: open a deal from the list, to its sheet shown median ${fixed(median(picks), 2)} ms (p95 ${fixed(p95(picks), 2)})`);
   console.log(`1000: load until the list's first page (${rows} rows) is in the page median ${fixed(median(opened.shown))} ms; the list's drawing alone median ${fixed(median(opened.drawing), 2)} ms (p95 ${fixed(p95(opened.drawing), 2)})`);
 
   // Each step: an event in the page until the list is drawn, and until the next frame.
