@@ -44,18 +44,24 @@ export function generatedDeals(count, seed = 36) {
 
 // Writes the records into the page's storage, as kept (the page is then
 // reloaded to show them). A storage with a store of its own for the trash
-// gets the deals in the trash there.
+// keeps there the trash's marker ({ id, deleted }) of a deal in the trash,
+// and the deal, without it, with the others.
 export function putRecords(page, records) {
   return page.evaluate((all) => new Promise((resolve, reject) => {
     const request = indexedDB.open('brackwood');
     request.onerror = () => reject(request.error);
     request.onsuccess = () => {
       const database = request.result;
-      const stores = database.objectStoreNames.contains('trash') ? ['deals', 'trash'] : ['deals'];
-      const transaction = database.transaction(stores, 'readwrite');
+      const marked = database.objectStoreNames.contains('trash');
+      const transaction = database.transaction(marked ? ['deals', 'trash'] : ['deals'], 'readwrite');
       for (const record of all) {
-        const trash = typeof record.deleted === 'number' && stores.length === 2;
-        transaction.objectStore(trash ? 'trash' : 'deals').put(record);
+        if (marked && typeof record.deleted === 'number') {
+          const { deleted, ...deal } = record;
+          transaction.objectStore('deals').put(deal);
+          transaction.objectStore('trash').put({ id: record.id, deleted });
+        } else {
+          transaction.objectStore('deals').put(record);
+        }
       }
       transaction.oncomplete = () => { database.close(); resolve(); };
       transaction.onerror = () => reject(transaction.error);
@@ -63,21 +69,25 @@ export function putRecords(page, records) {
   }), records);
 }
 
-// The deals kept in the origin's storage, the trash's included, read
-// straight from IndexedDB.
+// The deals kept in the origin's storage, the trash's included (each with
+// its `deleted`), read straight from IndexedDB.
 export function keptRecords(page) {
   return page.evaluate(() => new Promise((resolve, reject) => {
     const request = indexedDB.open('brackwood');
     request.onerror = () => reject(request.error);
     request.onsuccess = () => {
       const database = request.result;
-      const stores = [...database.objectStoreNames].filter((name) => name === 'deals' || name === 'trash');
-      const transaction = database.transaction(stores);
-      const found = [];
-      for (const name of stores) {
-        transaction.objectStore(name).getAll().onsuccess = ({ target }) => found.push(...target.result);
-      }
-      transaction.oncomplete = () => { database.close(); resolve(found); };
+      const marked = database.objectStoreNames.contains('trash');
+      const transaction = database.transaction(marked ? ['deals', 'trash'] : ['deals']);
+      let deals = [];
+      let markers = [];
+      transaction.objectStore('deals').getAll().onsuccess = ({ target }) => { deals = target.result; };
+      if (marked) transaction.objectStore('trash').getAll().onsuccess = ({ target }) => { markers = target.result; };
+      transaction.oncomplete = () => {
+        database.close();
+        const deleted = new Map(markers.map((marker) => [marker.id, marker.deleted]));
+        resolve(deals.map((deal) => (deleted.has(deal.id) ? { ...deal, deleted: deleted.get(deal.id) } : deal)));
+      };
       transaction.onerror = () => reject(transaction.error);
     };
   }));
