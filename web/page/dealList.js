@@ -20,7 +20,7 @@ import { dealName } from './deals.js';
 import { STATUSES, STATUS_NAMES, TRASH_DAYS, inTrash, statusOf } from './records.js';
 
 const dash = '–';
-export const PAGE = 50;
+const PAGE = 50;
 
 // The figures shown, as [key of the sort, the figure of dealFigures()'s
 // data, 1 where the highest sorts first, -1 where the lowest does].

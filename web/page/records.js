@@ -5,8 +5,7 @@
 //     created, changed (ms since 1970), rev (one more at every write),
 //     times?: { field: ms }, status (STATUSES), deleted?: ms (in the trash) }
 // with the texts exactly as typed, empty ones left out. A record from before
-// statuses, revisions and creation times reads as "considering", revision
-// 0 and created when it was last changed.
+// statuses reads as "considering".
 
 export const STATUSES = ['considering', 'offered', 'bought', 'rejected'];
 export const TRASH_DAYS = 30;  // how long a deleted deal stays in the trash
@@ -14,7 +13,6 @@ export const STATUS_NAMES = { considering: 'Considering', offered: 'Offered', bo
 
 export const statusOf = (record) => (STATUSES.includes(record.status) ? record.status : 'considering');
 export const inTrash = (record) => typeof record.deleted === 'number';
-export const revisionOf = (record) => (Number.isInteger(record.rev) ? record.rev : 0);
 
 // Whether `a` is a newer version of its deal than `b`: the later revision,
 // and of two equal ones the later change. A version without a revision (a
@@ -33,9 +31,4 @@ export function sameDeal(a, b) {
   return a.name === b.name && Boolean(a.named) === Boolean(b.named) && a.memo === b.memo &&
     (a.decimal || '.') === (b.decimal || '.') && texts(a.cells, b.cells) && texts(a.hold, b.hold) &&
     texts(a.targets, b.targets) && statusOf(a) === statusOf(b) && a.deleted === b.deleted;
-}
-
-// A record with a status: the same record when it has one already.
-export function withStatus(record, status) {
-  return { ...record, status, changed: Date.now() };
 }
