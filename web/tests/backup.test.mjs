@@ -83,7 +83,8 @@ describe('backup and restore in the page', () => {
 
   it('gives every deal back, field by field, in a fresh browser; restoring again changes nothing', async () => {
     const deals = generatedDeals(40);
-    assert.ok(deals.some((d) => d.deleted) && deals.some((d) => d.decimal === ',') && deals.some((d) => d.decimal === '.'));
+    assert.ok(deals.some((d) => d.deleted) && deals.some((d) => d.targets) && deals.some((d) => d.decimal === ',') &&
+      deals.some((d) => d.decimal === '.'));
     const first = await openPage(session.chromium.browser, `${origin()}/`);
     await putRecords(first.page, deals);
     await first.page.reload();

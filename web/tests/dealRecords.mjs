@@ -17,8 +17,9 @@ function uuid(next) {
 }
 
 // `count` deals: texts that read and texts that do not (cellText), typed
-// with '.' or ',', names typed or from the memo, every status, some in the
-// trash, the times of the last four weeks (the trash keeps a deal 30 days).
+// with '.' or ',', names typed or from the memo, every status, targets for
+// some, some in the trash, the times of the last four weeks (the trash
+// keeps a deal 30 days).
 export function generatedDeals(count, seed = 36) {
   const next = random(seed);
   const pick = (items) => items[Math.floor(next() * items.length)];
@@ -37,6 +38,7 @@ export function generatedDeals(count, seed = 36) {
       id: uuid(next), name: named ? `Deal ${String(k).padStart(4, '0')} ${pick(WORDS)}` : memo.split(/\s+/).slice(0, 6).join(' ').slice(0, 40),
       named, changed, decimal, cells, memo, hold, created, rev: 1 + Math.floor(next() * 30), status: pick(STATUSES),
     };
+    if (next() < 0.2) record.targets = { irr: cellText(next, decimal), cash_flow: cellText(next, decimal) };
     if (next() < 0.15) record.deleted = changed + 3600000;
     return record;
   });
