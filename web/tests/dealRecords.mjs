@@ -1,5 +1,5 @@
 // Kept deals for the tests and the bench: records generated from a seed as
-// the page keeps them (web/page/records.js), written straight into a
+// the page keeps them (web/page/store.js states the record), written straight into a
 // page's storage, and read back from it.
 import { cellText, random } from './scripts.mjs';
 
@@ -39,6 +39,14 @@ export function generatedDeals(count, seed = 36) {
       named, changed, decimal, cells, memo, hold, created, rev: 1 + Math.floor(next() * 30), status: pick(STATUSES),
     };
     if (next() < 0.2) record.targets = { irr: cellText(next, decimal), cash_flow: cellText(next, decimal) };
+    // The time of each field's last change, as the storage keeps it: the
+    // deal's change for each (some earlier), none later.
+    record.times = {};
+    for (const key of ['name', 'named', 'memo', 'decimal', 'status', ...(record.targets ? ['targets'] : []),
+      ...Object.keys(cells).map((id) => `cells.${id}`), ...Object.keys(hold).map((id) => `hold.${id}`)]) {
+      record.times[key] = next() < 0.7 ? changed : created + Math.floor(next() * (changed - created));
+    }
+    record.times.name = changed;
     if (next() < 0.15) record.deleted = changed + 3600000;
     return record;
   });
