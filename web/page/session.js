@@ -113,14 +113,6 @@ export function dealSession({ store, tabLink, view, decimal }) {
     }
   }
 
-  // A deal of its own from other texts (an import): kept unless empty.
-  function add(fields) {
-    const record = stampRecord(null, blank(fields));
-    if (isEmpty(record)) return false;
-    keep(record);
-    return true;
-  }
-
   // Storage works again after it could not be opened: what it holds.
   function reload(found) {
     const open = current;
@@ -358,14 +350,14 @@ export function dealSession({ store, tabLink, view, decimal }) {
     view.listSoon();
   }
 
-  function trashed(id, at) {
-    const record = current?.id === id ? current : kept.get(id);
+  function trashed(id, at, where = 'was deleted in another tab') {
+    const record = current?.id === id ? current : kept.get(id) ?? trash.get(id);
     kept.delete(id);
     if (record) trash.set(id, { ...record, deleted: at });
     if (current?.id === id) {
       tabs.letGo();
       openNext('replace');
-      view.say(`“${dealName(record)}” was deleted in another tab.`, { label: 'Restore it', run: () => restoreAndOpen(id) });
+      view.say(`“${dealName(record)}” ${where}.`, { label: 'Restore it', run: () => restoreAndOpen(id) });
     }
     view.listSoon();
   }
@@ -384,7 +376,7 @@ export function dealSession({ store, tabLink, view, decimal }) {
     tabs.saved(record);
   }
   function absorbDelete(id, at) {
-    trashed(id, at);
+    trashed(id, at, 'is in the trash in the backup restored');
     tabs.trashed(id, at);
   }
 
@@ -393,7 +385,6 @@ export function dealSession({ store, tabLink, view, decimal }) {
     absorbDelete,
     start,
     reload,
-    add,
     arrive,
     open,
     fresh,
