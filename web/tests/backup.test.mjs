@@ -142,6 +142,7 @@ describe('backup and restore in the page', () => {
     assert.deepEqual(await restore(page, fileOf([binned, other])), { added: 0, updated: 1, left: 1 });
     await page.click('#restore-preview .restore-keep');
     await page.waitForFunction((id) => document.querySelector('#deal-list li.current')?.dataset.deal === id, other.id);
+    assert.match(await page.textContent('#Toast p'), /^“.+” is in the trash in the backup restored\.$/);
     await page.fill('#Memo1', 'typed after the restore');
     await settled(page);
     const kept = await keptRecords(page);
