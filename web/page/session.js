@@ -58,6 +58,11 @@ export function dealSession({ store, tabLink, view, decimal }) {
     store.put(record).then((done) => {
       if (done) tabs.saved(done);
     });
+    askPersist();
+  }
+
+  // Lasting storage is asked for once a second deal is kept.
+  function askPersist() {
     if (!persistAsked && kept.size >= 2) {
       persistAsked = true;
       store.persist().then(view.persisted);
@@ -107,10 +112,7 @@ export function dealSession({ store, tabLink, view, decimal }) {
   function start(found, address) {
     take(found);
     arrive(address, { start: true });
-    if (kept.size >= 2) {
-      persistAsked = true;
-      store.persist().then(view.persisted);
-    }
+    askPersist();
   }
 
   // Storage works again after it could not be opened: what it holds.
@@ -374,6 +376,7 @@ export function dealSession({ store, tabLink, view, decimal }) {
   function absorb(record) {
     saved(record);
     tabs.saved(record);
+    askPersist();
   }
   function absorbDelete(id, at) {
     trashed(id, at, 'is in the trash in the backup restored');

@@ -102,6 +102,7 @@ describe('backup and restore in the page', () => {
     assert.deepEqual((await keptRecords(fresh.page)).sort(byId), kept);
     const live = deals.filter((d) => d.deleted === undefined).length;
     assert.equal(await fresh.page.locator('#deal-count').textContent(), `${live} properties kept.`);
+    await fresh.page.waitForSelector('#deal-persist:not([hidden])');  // lasting storage asked for, as for typed deals
 
     // Into browsers that have the deals: nothing to do, nothing written.
     for (const page of [fresh.page, first.page]) {
