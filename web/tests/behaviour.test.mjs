@@ -283,7 +283,7 @@ describe('nothing leaves the machine', () => {
     }
     // Sent compressed (a file asked for again unchanged: a 304 without a
     // body), and the whole site within 132 kB as transferred: it measured
-    // 132,590 bytes with what to offer, deals by id and tab locks, backup
+    // 132,548 bytes with what to offer, deals by id and tab locks, backup
     // and restore, the trash and finding deals (the module 95.5 kB of it,
     // 75 kB before what to offer and the analysis' field table).
     assert.equal([...transferred.keys()].filter((path) => !path.endsWith(' (worker)')).length, own.length);
