@@ -7,6 +7,13 @@
 //            on until the hold-and-sell part is shown
 //   compare  a click on "Compare chosen" with four deals chosen until the
 //            comparison is in the page, and until the next frame
+//   1000     with 1,000 deals kept: the load until the list's first page is
+//            in the page, and that drawing alone; a deal opened from the
+//            list; a search typed (each
+//            key until the list is drawn, and until the next frame); each
+//            sort; every deal's figures worked out for a sort by price;
+//            the longest task while the page is scrolled over the list and
+//            its pages are turned
 //
 //   node web/bench-deals.mjs      (the site of BRACKWOOD_SITE or build-web/site)
 import { launch } from './tests/browser.mjs';
@@ -14,11 +21,12 @@ import { serveSite } from './serve.mjs';
 import { site } from './tests/browser.mjs';
 
 const ROUNDS = Number(process.env.ROUNDS ?? 20);
+const KEPT = 200;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const p95 = (values) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * 0.95))];
 const fixed = (value, digits = 1) => value.toFixed(digits);
 
-// 200 deals, each a different house: rents, expenses, loans and holds vary.
+// Deals, each a different house: rents, expenses, loans and holds vary.
 function deals(count) {
   return Array.from({ length: count }, (_, k) => ({
     id: `bench-deal-${k}`, rev: 1, created: Date.now() - k * 60000, changed: Date.now() - k * 60000, times: {},
@@ -50,7 +58,7 @@ try {
       transaction.oncomplete = () => { request.result.close(); resolve(); };
       transaction.onerror = () => reject(transaction.error);
     };
-  }), deals(200));
+  }), deals(KEPT));
 
   // A cell can be typed in once it is on screen (the first contentful
   // paint) and the module is ready, as web/bench.mjs measures it.
@@ -70,7 +78,7 @@ try {
     turns.push(...turns.splice(0, i % turns.length));
     for (const [page, where, key] of turns) loads[key].push(await load(page, where.origin));
   }
-  const kept = await full.$$eval('#deal-list [data-deal]', (rows) => rows.length);
+  const kept = KEPT;  // the list shows a page of them
   console.log(`load: to typeable cells with ${kept} deals kept ${fixed(median(loads.full))} ms, with none ${fixed(median(loads.empty))} ms, ratio ${fixed(median(loads.full) / median(loads.empty), 2)}`);
   if (earlier) {
     console.log(`load: the earlier site ${fixed(median(loads.before))} ms; with ${kept} deals kept against it ${fixed(median(loads.full) / median(loads.before), 2)}, with none ${fixed(median(loads.empty) / median(loads.before), 2)}`);
@@ -82,7 +90,7 @@ try {
     const times = { sheet: [], hold: [] };
     const buttons = [...document.querySelectorAll('#deal-list .deal-open')];
     for (let i = 0; i < rounds; ++i) {
-      const button = buttons[i % 2 ? 3 : 150];
+      const button = buttons[i % 2 ? 3 : 45];  // far apart on the list's first page
       performance.clearMarks('brackwood-hold');
       const start = performance.now();
       button.click();
@@ -101,7 +109,7 @@ try {
   const compares = await full.evaluate(async (rounds) => {
     const times = { shown: [], frame: [] };
     const boxes = [...document.querySelectorAll('#deal-list .deal-choose')];
-    for (const k of [0, 40, 80, 120]) boxes[k].click();
+    for (const k of [0, 15, 30, 45]) boxes[k].click();
     const button = document.getElementById('deal-compare');
     for (let i = 0; i < rounds; ++i) {
       const start = performance.now();
@@ -113,6 +121,121 @@ try {
     return times;
   }, ROUNDS);
   console.log(`compare: four deals, to the table in the page median ${fixed(median(compares.shown), 2)} ms (p95 ${fixed(p95(compares.shown), 2)}), to the next frame median ${fixed(median(compares.frame), 2)} ms`);
+
+  // 1,000 deals.
+  const many = await (await chromium.browser.newContext()).newPage();
+  await many.goto(`${server.origin}/`);
+  await many.waitForSelector('html[data-ready="true"]');
+  await many.evaluate((records) => new Promise((resolve, reject) => {
+    const request = indexedDB.open('brackwood');
+    request.onsuccess = () => {
+      const transaction = request.result.transaction('deals', 'readwrite');
+      for (const record of records) transaction.objectStore('deals').put(record);
+      transaction.oncomplete = () => { request.result.close(); resolve(); };
+      transaction.onerror = () => reject(transaction.error);
+    };
+  }), deals(1000));
+  const opened = { shown: [], drawing: [] };
+  for (let i = 0; i < Math.min(ROUNDS, 10); ++i) {
+    await many.goto(`${server.origin}/`);
+    await many.waitForSelector('#deal-list [data-deal]');
+    const [shown, drawing] = await many.evaluate(() => {
+      const start = performance.getEntriesByName('brackwood-list-start')[0].startTime;
+      const end = performance.getEntriesByName('brackwood-list-shown')[0].startTime;
+      return [end, end - start];
+    });
+    opened.shown.push(shown);
+    opened.drawing.push(drawing);
+  }
+  const rows = await many.$$eval('#deal-list [data-deal]', (all) => all.length);
+  const picks = await many.evaluate(async (rounds) => {
+    const times = [];
+    const buttons = [...document.querySelectorAll('#deal-list .deal-open')];
+    for (let i = 0; i < rounds; ++i) {
+      const start = performance.now();
+      buttons[i % 2 ? 3 : 45].click();
+      times.push(performance.now() - start);
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+    }
+    return times;
+  }, ROUNDS);
+  console.log(`1000: open a deal from the list, to its sheet shown median ${fixed(median(picks), 2)} ms (p95 ${fixed(p95(picks), 2)})`);
+  console.log(`1000: load until the list's first page (${rows} rows) is in the page median ${fixed(median(opened.shown))} ms; the list's drawing alone median ${fixed(median(opened.drawing), 2)} ms (p95 ${fixed(p95(opened.drawing), 2)})`);
+
+  // Each step: an event in the page until the list is drawn, and until the next frame.
+  const timed = (act) => many.evaluate(async (what) => {
+    const [kind, id, value] = what;
+    const control = document.getElementById(id);
+    const start = performance.now();
+    control.value = value;
+    control.dispatchEvent(new Event(kind, { bubbles: true }));
+    const drawn = performance.now() - start;
+    await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+    return [drawn, performance.now() - start];
+  }, act);
+  const searches = { drawn: [], frame: [] };
+  for (let i = 0; i < ROUNDS; ++i) {
+    for (const text of ['g', 'ga', 'gar', 'gard', 'garden', 'number 5', 'House number 77', '']) {
+      const [drawn, frame] = await timed(['input', 'deal-search', text]);
+      searches.drawn.push(drawn);
+      searches.frame.push(frame);
+    }
+  }
+  console.log(`1000: search, a key until the list is drawn median ${fixed(median(searches.drawn), 2)} ms (p95 ${fixed(p95(searches.drawn), 2)}), until the next frame median ${fixed(median(searches.frame), 2)} ms (p95 ${fixed(p95(searches.frame), 2)})`);
+
+  // Every deal's figures, for a sort by price, and the longest task meanwhile.
+  await many.evaluate(() => {
+    window.benchTasks = [];
+    new PerformanceObserver((list) => window.benchTasks.push(...list.getEntries().map((e) => e.duration))).observe({ type: 'longtask' });
+  });
+  const figured = await many.evaluate(async () => {
+    const start = performance.now();
+    const sort = document.getElementById('deal-sort');
+    sort.value = 'price';
+    sort.dispatchEvent(new Event('change', { bubbles: true }));
+    await new Promise((resolve) => {
+      const wait = () => (document.getElementById('deal-count').textContent.includes('working out') ? setTimeout(wait, 20) : resolve());
+      wait();
+    });
+    return performance.now() - start;
+  });
+  const figureTasks = await many.evaluate(() => window.benchTasks.splice(0));
+  console.log(`1000: every deal's figures worked out for a sort by price ${fixed(figured)} ms in the background; long tasks meanwhile ${figureTasks.length} (longest ${fixed(Math.max(0, ...figureTasks))} ms)`);
+  for (const key of ['name', 'price', 'cash_flow', 'irr', 'changed']) {
+    const times = { drawn: [], frame: [] };
+    for (let i = 0; i < ROUNDS; ++i) {
+      const [drawn, frame] = await timed(['change', 'deal-sort', key]);
+      times.drawn.push(drawn);
+      times.frame.push(frame);
+      await timed(['change', 'deal-sort', key === 'name' ? 'changed' : 'name']);
+    }
+    console.log(`1000: sort by ${key}, until the list is drawn median ${fixed(median(times.drawn), 2)} ms (p95 ${fixed(p95(times.drawn), 2)}), until the next frame median ${fixed(median(times.frame), 2)} ms`);
+  }
+
+  // Scrolling over the list, 120 px a frame, and every page turned.
+  await many.evaluate(() => window.benchTasks.splice(0));
+  const scrolled = await many.evaluate(async () => {
+    const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    const list = document.getElementById('deal-list');
+    let frames = 0;
+    for (let page = 0; page < 20; ++page) {
+      const top = list.getBoundingClientRect().top + scrollY - 200;
+      const bottom = top + list.offsetHeight + 400;
+      for (let y = top; y < bottom; y += 120) {
+        scrollTo(0, y);
+        await frame();
+        ++frames;
+      }
+      const next = document.getElementById('deal-next');
+      if (next.disabled) break;
+      next.click();
+      await frame();
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    return frames;
+  });
+  const scrollTasks = await many.evaluate(() => window.benchTasks.splice(0));
+  console.log(`1000: scrolling ${scrolled} frames over every page of the list: ${scrollTasks.length} long tasks (longest ${fixed(Math.max(0, ...scrollTasks))} ms)`);
 } finally {
   await chromium.close();
   await server.close();

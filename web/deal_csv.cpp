@@ -58,6 +58,31 @@ std::string placed(const csv::Error& error, bool line = true) {
   }
 }
 
+// worksheet-batch's advice for a near miss, in the page's words: the page
+// has no --label; a column of the user's own is kept in the memo.
+std::string page_words(std::string message) {
+  constexpr std::string_view kLabel = "If it is a label column, say --label '";
+  if (const std::size_t at = message.find(kLabel); at != std::string::npos) {
+    message.replace(at, std::string::npos,
+                    "If it is a column of your own, rename it in the file (a column that names no cell is kept "
+                    "in the memo) and import the file again");
+  }
+  // The page reads ',' and ';' files, and names a delimiter in words.
+  constexpr std::string_view kAnother = "if the file uses another delimiter, say so with --delimiter; ";
+  if (const std::size_t at = message.find(kAnother); at != std::string::npos) {
+    message.replace(at, kAnother.size(), "the page reads files whose delimiter is ',' or ';'; ");
+  }
+  constexpr std::string_view kWith = "with --delimiter ";
+  if (const std::size_t at = message.find(kWith); at != std::string::npos) {
+    const std::size_t end = message.find(", ", at);
+    std::string option = message.substr(at + kWith.size(), end - at - kWith.size());
+    if (option == "$'\\t'") option = "a tab";
+    message.replace(at, end - at, "with " + option + " as the delimiter");
+    message += "; save the file with ',' or ';' as its delimiter and import it again";
+  }
+  return message;
+}
+
 constexpr std::string_view kNotUtf8Hint = "; save the file as UTF-8 (in a spreadsheet: CSV UTF-8) and import it again";
 
 // The fields of the first record read with `delimiter` that name a cell or
@@ -95,6 +120,8 @@ std::vector<std::string> keys() {
   for (const int cell : typed_cells()) out.push_back(engine::cell_name(cell));
   for (const std::string_view name : analysis::kInputNames) out.emplace_back(name);
   out.emplace_back(kMemoColumn);
+  out.emplace_back(kIdColumn);
+  out.emplace_back(kChangedColumn);
   return out;
 }
 
@@ -107,6 +134,8 @@ std::string write(const std::vector<Deal>& deals, std::string_view decimal) {
   for (const int cell : typed_cells()) writer.field(catalogue::cell(cell).accessible_name);
   for (const std::string_view name : analysis::kInputNames) writer.field(name);
   writer.field(kMemoColumn);
+  writer.field(kIdColumn);
+  writer.field(kChangedColumn);
   writer.end();
 
   const auto label = [&](const std::string& text) {
@@ -135,6 +164,8 @@ std::string write(const std::vector<Deal>& deals, std::string_view decimal) {
       number(deal, analysis::kInputNames[k] == "hold_years" ? calc::kPeriod : 0, deal.hold[k]);
     }
     label(deal.memo);
+    label(deal.id);
+    label(deal.changed);
     writer.end();
   }
   return out;
@@ -167,18 +198,36 @@ Import read(std::string_view bytes) {
     }
     columns = batch::resolve_header(header, line, {}, false, result.delimiter, true);
   } catch (const csv::Error& error) {
-    result.error = placed(error);
+    result.error = page_words(placed(error));
     return result;
   }
 
   std::size_t name_column = header.size();
   std::size_t memo_column = header.size();
+  std::size_t id_column = header.size();
+  std::size_t changed_column = header.size();
   for (const std::size_t column : columns.labels) {
-    if (batch::folded(header[column]) == kNameColumn) name_column = column;
-    if (batch::folded(header[column]) == kMemoColumn) memo_column = column;
+    const std::string folded = batch::folded(header[column]);
+    if (folded == kNameColumn) name_column = column;
+    if (folded == kMemoColumn) memo_column = column;
+    if (folded == kIdColumn) id_column = column;
+    if (folded == kChangedColumn) changed_column = column;
   }
+  const auto own = [&](std::size_t column) {
+    return column == name_column || column == memo_column || column == id_column || column == changed_column;
+  };
   for (const std::size_t column : columns.labels) {
-    if (name_column == header.size() && column != memo_column) name_column = column;
+    if (name_column == header.size() && !own(column)) name_column = column;
+  }
+  // Each column's reader: 0 for a label, a cell's number, or the loan
+  // period's for an analysis input read as a whole number (hold_years) and
+  // -1 for the other inputs, read as numbers.
+  std::vector<int> reader_of(header.size(), 0);
+  for (std::size_t column = 0; column < header.size(); ++column) reader_of[column] = columns.cell_of_column[column];
+  for (std::size_t k = 0; k < columns.analysis_inputs.size(); ++k) {
+    if (const std::size_t column = columns.analysis_inputs[k]) {
+      reader_of[column - 1] = analysis::kInputNames[k] == "hold_years" ? calc::kPeriod : -1;
+    }
   }
 
   // The rows first: the decimal separator follows from all of them.
@@ -221,7 +270,7 @@ Import read(std::string_view bytes) {
   for (const Row& read : rows) {
     const std::vector<std::string>& fields = read.fields;
     for (std::size_t column = 0; column < fields.size(); ++column) {
-      const int cell = columns.cell_of_column[column];
+      const int cell = reader_of[column];
       if (cell == 0 || fields[column].empty()) continue;
       const bool with_usual = reads(cell, fields[column], usual);
       const bool with_other = reads(cell, fields[column], other);
@@ -229,18 +278,22 @@ Import read(std::string_view bytes) {
       only_other += with_other && !with_usual;
     }
   }
-  result.decimal = only_usual == 0 && only_other > 0 ? other : usual;
+  // A file with the page's own "id" column was written by the page, whose
+  // delimiter names its separator: no guess.
+  result.decimal = id_column == header.size() && only_usual == 0 && only_other > 0 ? other : usual;
 
-  const auto label = [&](const std::string& text) {
-    return text.starts_with('\'') && quoted_formula(std::string_view(text).substr(1), result.decimal)
+  // One "'" off a formula-like text that does not read, as writing put it.
+  const auto unquoted = [&](const std::string& text, int cell) {
+    return text.starts_with('\'') && (cell == 0 || !reads(cell, text, result.decimal)) &&
+                   quoted_formula(std::string_view(text).substr(1), result.decimal)
                ? text.substr(1)
                : text;
   };
+  const auto label = [&](const std::string& text) { return unquoted(text, 0); };
   for (Row& read : rows) {
     const std::vector<std::string>& fields = read.fields;
-    std::string& why = read.why;
-    if (!why.empty()) {
-      result.rejected.push_back({read.line, why});
+    if (!read.why.empty()) {
+      result.rejected.push_back({read.line, read.why});
       continue;
     }
     Deal deal;
@@ -248,7 +301,7 @@ Import read(std::string_view bytes) {
     deal.decimal = result.decimal;
     for (const std::size_t column : columns.entry_order) {
       const int cell = columns.cell_of_column[column];
-      const std::string& text = fields[column];
+      const std::string text = unquoted(fields[column], cell);
       if (text.empty()) continue;
       if (!reads(cell, text, result.decimal)) {
         std::string message;
@@ -261,9 +314,8 @@ Import read(std::string_view bytes) {
         } catch (const engine::Failure& failure) {
           message = engine::report_text(failure.message());
         }
-        why = "column " + std::to_string(column + 1) + ", " + engine::cell_name(cell) + " (" +
-              catalogue::cell(cell).accessible_name + "): " + tools::shown(message);
-        break;
+        deal.notes.push_back("column " + std::to_string(column + 1) + ", " + engine::cell_name(cell) + " (" +
+                             catalogue::cell(cell).accessible_name + "): " + tools::shown(message));
       }
       deal.cells.emplace_back(cell, text);
     }
@@ -271,29 +323,27 @@ Import read(std::string_view bytes) {
     bool any_input = false;
     for (std::size_t k = 0; k < deal.hold.size(); ++k) {
       if (const std::size_t column = columns.analysis_inputs[k]) {
-        deal.hold[k] = fields[column - 1];
+        deal.hold[k] = unquoted(fields[column - 1], analysis::kInputNames[k] == "hold_years" ? calc::kPeriod : -1);
         analysis::input(inputs, k) = deal.hold[k];
         any_input = any_input || !deal.hold[k].empty();
       }
     }
-    if (why.empty() && any_input) {
+    if (any_input) {
       const analysis::Result checked =
           analysis::analyse([](int) -> std::string_view { return {}; }, inputs, result.decimal);
-      for (std::size_t k = 0; k < deal.hold.size() && why.empty(); ++k) {
+      for (std::size_t k = 0; k < deal.hold.size(); ++k) {
         if (!checked.input_messages[k].empty()) {
-          why = "column " + std::to_string(columns.analysis_inputs[k]) + ", " +
-                std::string(analysis::kInputNames[k]) + ": " + tools::shown(checked.input_messages[k]);
+          deal.notes.push_back("column " + std::to_string(columns.analysis_inputs[k]) + ", " +
+                               std::string(analysis::kInputNames[k]) + ": " + tools::shown(checked.input_messages[k]));
         }
       }
     }
-    if (!why.empty()) {
-      result.rejected.push_back({read.line, why});
-      continue;
-    }
     if (name_column < fields.size()) deal.name = label(fields[name_column]);
     if (memo_column < fields.size()) deal.memo = label(fields[memo_column]);
+    if (id_column < fields.size()) deal.id = fields[id_column];
+    if (changed_column < fields.size()) deal.changed = fields[changed_column];
     for (const std::size_t column : columns.labels) {
-      if (column == name_column || column == memo_column || fields[column].empty()) continue;
+      if (own(column) || fields[column].empty()) continue;
       if (!deal.memo.empty()) deal.memo += '\n';
       deal.memo += header[column] + ": " + fields[column];
     }
@@ -334,7 +384,16 @@ std::string json(const Import& import) {
       out.push_back(':');
       analysis::append_json_string(out, deal.hold[k]);
     }
-    out += "}}";
+    out += "},\"id\":";
+    analysis::append_json_string(out, deal.id);
+    out += ",\"changed\":";
+    analysis::append_json_string(out, deal.changed);
+    out += ",\"notes\":[";
+    for (const std::string& note : deal.notes) {
+      if (out.back() != '[') out.push_back(',');
+      analysis::append_json_string(out, note);
+    }
+    out += "]}";
   }
   out += "],\"rejected\":[";
   for (const Rejected& rejected : import.rejected) {
@@ -402,6 +461,10 @@ EMSCRIPTEN_KEEPALIVE void bw_csv_export_field(const char* text) {
     deal.hold[k - cells - 1] = text;
   } else if (k == cells + deal.hold.size() + 1) {
     deal.memo = text;
+  } else if (k == cells + deal.hold.size() + 2) {
+    deal.id = text;
+  } else if (k == cells + deal.hold.size() + 3) {
+    deal.changed = text;
   }
 }
 

@@ -6,11 +6,13 @@
 // Writing: one header, then one record a deal:
 //   name, the typed cells in the window's Tab order under the names the
 //   window gives them to a screen reader, the analysis' eight inputs
-//   (price_paid ... extra_principal), memo.
-// "name" and "memo" name no cell and come close to none, so worksheet-batch
-// copies them through as label columns. The delimiter is ',' with the
-// decimal separator '.', and ';' with ','; worksheet-batch reads the file
-// with
+//   (price_paid ... extra_principal), memo, id, changed.
+// "name", "memo", "id" and "changed" name no cell and come close to none, so
+// worksheet-batch copies them through as label columns; "id" is the deal's
+// identity and "changed" when it was last changed (as the page writes it,
+// an ISO 8601 time in UTC), so that a file read back updates the deals it
+// came from. The delimiter is ',' with the decimal separator '.', and ';'
+// with ','; worksheet-batch reads the file with
 //   worksheet-batch --analysis deals.csv                               ('.')
 //   worksheet-batch --analysis --decimal , --delimiter ';' deals.csv   (',')
 // A deal's texts are written as typed, except that
@@ -38,16 +40,27 @@
 //   - Each later record is a deal or a rejected row with the reason, as
 //     worksheet-batch --on-bad-row skip reports it: a field count other
 //     than the header's, malformed CSV, a field past kMaxField bytes, bytes
-//     that are not UTF-8. A deal whose cell text does not read as a number
-//     (the loan period: as a whole number), or whose analysis input the
-//     analysis rejects, is rejected with the worksheet's own message. A
-//     record whose fields are all empty is no deal and no rejection.
+//     that are not UTF-8. A record whose fields are all empty is no deal and
+//     no rejection.
+//   - A deal keeps every text as it is in the file, whether it reads or
+//     not, as the sheet keeps what is typed: a cell's text that does not
+//     read as a number (the loan period: as a whole number), and an
+//     analysis input that the analysis rejects, are kept and named in the
+//     deal's notes with the worksheet's own message, which the sheet shows
+//     again when the deal is opened.
 //   - The decimal separator is '.' for ',' files and ',' for ';' files,
-//     unless no text reads as a number only with that one and some do only
-//     with the other.
-//   - The name and memo keep their texts exactly, formula-like or not (the
+//     unless no text of a cell or an analysis input reads as a number only
+//     with that one and some do only with the other. A file with an "id"
+//     column is the page's own, written so: its delimiter names its
+//     separator, and nothing is guessed.
+//   - Every text keeps its characters exactly, formula-like or not (the
 //     page only ever shows them as text); one "'" before a formula-like
-//     text, as writing puts it, is taken off.
+//     text that does not read as a number, as writing puts it, is taken off.
+//   - The label columns "id" and "changed" give the deal's identity and the
+//     time it was last changed, as texts; they are not added to the memo.
+//   - The file's error speaks to the page's user: where worksheet-batch
+//     says to declare a label column with --label, the page says to rename
+//     the column.
 //   - More than kMaxRows records after the header are the file's error.
 // Nothing here throws but std::bad_alloc.
 #pragma once
@@ -67,6 +80,8 @@ inline constexpr std::size_t kMaxRows = 1000;                    // records afte
 
 inline constexpr std::string_view kNameColumn = "name";
 inline constexpr std::string_view kMemoColumn = "memo";
+inline constexpr std::string_view kIdColumn = "id";
+inline constexpr std::string_view kChangedColumn = "changed";
 
 struct Deal {
   long line = 0;                                   // where its record starts (reading)
@@ -75,6 +90,9 @@ struct Deal {
   std::vector<std::pair<int, std::string>> cells;  // cell number and text, non-empty texts only
   std::array<std::string, 8> hold;                 // analysis::kInputNames' order
   std::string memo;
+  std::string id;                                  // the deal's identity, as text; empty: none
+  std::string changed;                             // when it was last changed, as text; empty: unknown
+  std::vector<std::string> notes;                  // texts that do not read, with why (reading)
 };
 
 struct Rejected {
@@ -94,7 +112,7 @@ struct Import {
 const std::vector<int>& typed_cells();
 
 // The keys of a record's fields in their order: "name", "EditN" for each
-// typed cell, the inputs' names, "memo".
+// typed cell, the inputs' names, "memo", "id", "changed".
 std::vector<std::string> keys();
 
 // The file of `deals`, with the decimal separator `decimal` ("." or ",").
@@ -103,8 +121,8 @@ std::string write(const std::vector<Deal>& deals, std::string_view decimal);
 Import read(std::string_view bytes);
 
 // {"error": null | text, "decimal", "delimiter", "deals": [{"line", "name",
-// "cells": {"EditN": text, ...}, "memo", "hold": {"price_paid": text, ...}}],
-// "rejected": [{"line", "why"}]}
+// "cells": {"EditN": text, ...}, "memo", "hold": {"price_paid": text, ...},
+// "id", "changed", "notes": [text, ...]}], "rejected": [{"line", "why"}]}
 std::string json(const Import& import);
 
 }  // namespace deal_csv

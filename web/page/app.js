@@ -5,8 +5,9 @@
 // commands' data-command, the title).
 import { loadSheet } from './bridge.js';
 import { whatIfChart, yearChart } from './charts.js';
+import { LARGEST, backupName, backupText, readBackup, restorePlan } from './backup.js';
 import { compareView } from './compare.js';
-import { download, fileBytes, importPreview } from './dealCsv.js';
+import { csvDeals, download, fileBytes, importPreview, importRows } from './dealCsv.js';
 import { dealList } from './dealList.js';
 import { dealName, newId } from './deals.js';
 import { failureList } from './failures.js';
@@ -14,11 +15,12 @@ import { holdView } from './hold.js';
 import { sheetView } from './layout.js';
 import { sheetLink } from './link.js';
 import { dealSession } from './session.js';
-import { CAUSES, KEPT_AGAIN, openStore } from './store.js';
+import { CAUSES, KEPT_AGAIN, openStore, stampRecord } from './store.js';
 import { tabLink } from './tabs.js';
 import { menuBar } from './menubar.js';
 import { offerView } from './offer.js';
 import { toast } from './notices.js';
+import { restorePreview } from './restoreView.js';
 
 // The cells in the window's Tab order.
 const inputs = [...document.querySelectorAll('input[data-cell]')].sort((a, b) => a.dataset.tab - b.dataset.tab);
@@ -200,7 +202,11 @@ function sheetValues() {
   return { cells: texts, hold: kept, memo: memo.value, decimal: sheetSeparator };
 }
 
-const list = dealList(document.getElementById('deal-list'), {
+const byId = (id) => document.getElementById(id);
+const list = dealList({
+  list: byId('deal-list'), search: byId('deal-search'), sort: byId('deal-sort'), filter: byId('deal-filter'),
+  count: byId('deal-count'), previous: byId('deal-previous'), next: byId('deal-next'),
+}, {
   open: (id) => openDeal(id),
   duplicate: (id) => {
     session.duplicate(id);
@@ -208,10 +214,12 @@ const list = dealList(document.getElementById('deal-list'), {
   },
   rename: (id, name) => session.rename(id, name),
   remove,
+  restore: (id) => session.restore(id),
+  status: (id, status) => session.change(id, { status }),
   chosen: (ids) => { compareButton.disabled = ids.length < 2 || ids.length > 4; },
 }, figuresOf, (date) => changedFormat.format(date));
 const compare = compareView(document.getElementById('Compare'), figuresOf);
-const showList = () => list.show(session.live(), session.current()?.id);
+const showList = () => list.show(session.live(), session.current()?.id, session.trashed());
 
 // Another tab's edits show in the list once a burst of them is over.
 let listTimer = 0;
@@ -348,7 +356,6 @@ document.getElementById('compare-print').addEventListener('click', () => {
 });
 // CSV: the chosen deals, or all, as one file; a file read back shows what
 // it holds before anything is kept.
-const texts = (object) => Object.fromEntries(Object.entries(object ?? {}).filter(([, text]) => typeof text === 'string' && text !== ''));
 document.getElementById('export-csv').addEventListener('click', () => {
   const chosen = list.chosen().map((id) => session.kept(id)).filter(Boolean);
   const records = chosen.length ? chosen : session.live().sort((a, b) => b.changed - a.changed);
@@ -358,19 +365,32 @@ document.getElementById('export-csv').addEventListener('click', () => {
   }
   const decimals = new Set(records.map((record) => record.decimal || '.'));
   const decimal = decimals.size === 1 ? [...decimals][0] : decimalSeparator();
-  download(sheet.csvExport(records, decimal), `brackwood-properties-${new Date().toISOString().slice(0, 10)}.csv`);
+  download(sheet.csvExport(csvDeals(records), decimal), `brackwood-properties-${new Date().toISOString().slice(0, 10)}.csv`);
 });
-const preview = importPreview(document.getElementById('import-preview'), (deals, decimal) => {
-  let count = 0;
-  for (const deal of deals) {
-    const name = typeof deal.name === 'string' ? deal.name.trim() : '';
-    const memoText = typeof deal.memo === 'string' ? deal.memo : '';
-    // A name that is the memo's first words (as exported) follows the memo.
-    const named = name !== '' && name !== dealName({ memo: memoText, named: false });
-    if (session.add({ cells: texts(deal.cells), hold: texts(deal.hold), memo: memoText, name, named, decimal })) ++count;
+// Deals from a file (an import or a restore), each new or the newer
+// version of a kept one: the store merges each into what it keeps, and the
+// session takes the merge in as it would another tab's save, and the
+// deal's trash as another tab's delete. A version whose fields carry no
+// times of change (a CSV row) has them stamped at its own time of change.
+const everyDeal = () => new Map([...session.live(), ...session.trashed()].map((record) => [record.id, record]));
+async function keepFromFile(records, { stamp = false } = {}) {
+  const known = everyDeal();
+  for (const { deleted, ...record } of records) {
+    const { deleted: wasDeleted, ...base } = known.get(record.id) ?? {};
+    const own = known.has(record.id) ? base : null;
+    const merged = await store.merge(stamp || (own && !record.times) ? stampRecord(own, record, record.changed) : record);
+    if (!merged) return;
+    session.absorb(merged);
+    if (typeof deleted === 'number') {
+      if (await store.trash(record.id, deleted)) session.absorbDelete(record.id, deleted);
+    } else if (typeof wasDeleted === 'number') {
+      session.restore(record.id);
+    }
   }
-  showList();
-  notice.say(`Imported ${count} ${count === 1 ? 'property' : 'properties'}.`);
+}
+const preview = importPreview(document.getElementById('import-preview'), (records) => {
+  notice.say(`Imported ${records.length} ${records.length === 1 ? 'property' : 'properties'}.`);
+  keepFromFile(records, { stamp: true });
 });
 const importInput = document.getElementById('import-csv');
 importInput.addEventListener('change', async () => {
@@ -378,7 +398,33 @@ importInput.addEventListener('change', async () => {
   if (!file || !sheet) return;
   const read = await fileBytes(file);
   importInput.value = '';
-  preview.show(file.name, read.error ? read : sheet.csvImport(read.bytes));
+  const result = read.error ? read : sheet.csvImport(read.bytes);
+  preview.show(file.name, result, result.error ? [] : importRows(result.deals, result.decimal, everyDeal()));
+});
+
+// The backup: every deal, the trash's included, as one file; a backup read
+// back says what it adds, updates and leaves before anything is written.
+document.getElementById('backup-all').addEventListener('click', async () => {
+  const records = await store.all();
+  if (!records?.length) {
+    notice.say('No property is kept yet: there is nothing to back up.');
+    return;
+  }
+  download(backupText(records), backupName(), 'application/json');
+});
+const restoring = restorePreview(document.getElementById('restore-preview'), (records) => {
+  notice.say(`Restored ${records.length} ${records.length === 1 ? 'property' : 'properties'}.`);
+  keepFromFile(records);
+});
+const restoreInput = document.getElementById('restore-backup');
+restoreInput.addEventListener('change', async () => {
+  const file = restoreInput.files[0];
+  if (!file || !sheet) return;
+  const read = await fileBytes(file, LARGEST);
+  restoreInput.value = '';
+  const backup = read.error ? read : readBackup(new TextDecoder().decode(read.bytes),
+    { cells: new Set(inputs.map((input) => input.id)), hold: new Set(HOLD_IDS) });
+  restoring.show(file.name, backup.error ? backup : restorePlan(everyDeal(), backup.deals));
 });
 
 addEventListener('afterprint', () => document.documentElement.classList.remove('print-compare'));

@@ -23,6 +23,9 @@ export function loadSheet() {
   return Promise.race([window.Brackwood(options), failure]).then(sheetOf);
 }
 
+// The label columns of the CSV of deals (web/deal_csv.h), fields of a deal.
+const LABELS = ['name', 'memo', 'id', 'changed'];
+
 // The sheet of a loaded module (also for tests under node).
 export function sheetOf(m) {
   const withText = (text, use) => {
@@ -73,8 +76,8 @@ export function sheetOf(m) {
     // Deals as one CSV in worksheet-batch's input format, and back
     // (web/deal_csv.h says what is written and how a file is read).
     // deals: [{ name, decimal, cells: { EditN: text }, memo, hold: {
-    // price_paid: text, ... } }]; decimal: '.' (delimiter ',') or ','
-    // (delimiter ';').
+    // price_paid: text, ... }, id, changed (text) }]; decimal: '.'
+    // (delimiter ',') or ',' (delimiter ';').
     csvExport(deals, decimal) {
       // A NUL ends a text in the module; no text typed holds one.
       const clean = (text) => String(text ?? '').replaceAll('\0', '');
@@ -82,7 +85,7 @@ export function sheetOf(m) {
       for (const deal of deals) {
         withText(deal.decimal || decimal, (p) => m._bw_csv_export_deal(p));
         for (const key of keys) {
-          const text = key === 'name' || key === 'memo' ? deal[key] : deal.cells?.[key] ?? deal.hold?.[key];
+          const text = LABELS.includes(key) ? deal[key] : deal.cells?.[key] ?? deal.hold?.[key];
           withText(clean(text), (p) => m._bw_csv_export_field(p));
         }
       }

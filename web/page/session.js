@@ -58,6 +58,11 @@ export function dealSession({ store, tabLink, view, decimal }) {
     store.put(record).then((done) => {
       if (done) tabs.saved(done);
     });
+    askPersist();
+  }
+
+  // Lasting storage is asked for once a second deal is kept.
+  function askPersist() {
     if (!persistAsked && kept.size >= 2) {
       persistAsked = true;
       store.persist().then(view.persisted);
@@ -107,18 +112,7 @@ export function dealSession({ store, tabLink, view, decimal }) {
   function start(found, address) {
     take(found);
     arrive(address, { start: true });
-    if (kept.size >= 2) {
-      persistAsked = true;
-      store.persist().then(view.persisted);
-    }
-  }
-
-  // A deal of its own from other texts (an import): kept unless empty.
-  function add(fields) {
-    const record = stampRecord(null, blank(fields));
-    if (isEmpty(record)) return false;
-    keep(record);
-    return true;
+    askPersist();
   }
 
   // Storage works again after it could not be opened: what it holds.
@@ -358,14 +352,14 @@ export function dealSession({ store, tabLink, view, decimal }) {
     view.listSoon();
   }
 
-  function trashed(id, at) {
-    const record = current?.id === id ? current : kept.get(id);
+  function trashed(id, at, where = 'was deleted in another tab') {
+    const record = current?.id === id ? current : kept.get(id) ?? trash.get(id);
     kept.delete(id);
     if (record) trash.set(id, { ...record, deleted: at });
     if (current?.id === id) {
       tabs.letGo();
       openNext('replace');
-      view.say(`“${dealName(record)}” was deleted in another tab.`, { label: 'Restore it', run: () => restoreAndOpen(id) });
+      view.say(`“${dealName(record)}” ${where}.`, { label: 'Restore it', run: () => restoreAndOpen(id) });
     }
     view.listSoon();
   }
@@ -382,9 +376,10 @@ export function dealSession({ store, tabLink, view, decimal }) {
   function absorb(record) {
     saved(record);
     tabs.saved(record);
+    askPersist();
   }
   function absorbDelete(id, at) {
-    trashed(id, at);
+    trashed(id, at, 'is in the trash in the backup restored');
     tabs.trashed(id, at);
   }
 
@@ -393,7 +388,6 @@ export function dealSession({ store, tabLink, view, decimal }) {
     absorbDelete,
     start,
     reload,
-    add,
     arrive,
     open,
     fresh,

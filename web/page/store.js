@@ -379,7 +379,9 @@ export function openStore({ newId, failed = () => {}, working = () => {} }) {
     const done = await run(['deals'], 'readwrite', ({ deals }, give) => {
       deals.get(record.id).onsuccess = ({ target }) => {
         merged = mergeRecords(target.result, record);
-        merged.rev = Math.max(target.result?.rev ?? 0, record.rev ?? 0) + (target.result ? 1 : 0);
+        // One more than the kept revision, and never below the one
+        // written (a restored backup's newer version keeps its own).
+        merged.rev = target.result ? Math.max((target.result.rev ?? 0) + 1, record.rev ?? 0) : (record.rev ?? 0);
         deals.put(merged);
         give(merged);
       };

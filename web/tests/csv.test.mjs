@@ -3,7 +3,11 @@
 // then worksheet-batch gives, field for field, the figures the module shows
 // for each deal; files of either delimiter and from spreadsheets read; a
 // header near a cell's name gets worksheet-batch's own message; hostile
-// files get a message, never a deal, a throw or a hang.
+// files get a message, never a deal, a throw or a hang. In chromium: five
+// deals exported and imported into a fresh browser come back as five,
+// unchanged, texts that do not read included, and importing the file into
+// the browser it came from updates instead of duplicating; the preview's
+// messages speak to the page's user.
 import { before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -11,8 +15,10 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { replayProgram, site } from './browser.mjs';
+import { browserSession, openPage, replayProgram, site } from './browser.mjs';
+import { byId, keptRecords, putRecords } from './dealRecords.mjs';
 import { sheetOf } from '../page/bridge.js';
+import { importRows } from '../page/dealCsv.js';
 
 const batchProgram = join(dirname(replayProgram), 'worksheet-batch');
 const HOLD = ['price_paid', 'income_growth', 'expense_growth', 'value_growth', 'hold_years', 'selling_costs',
@@ -94,6 +100,19 @@ describe('CSV of deals', () => {
       // The text reads as the bytes do.
       assert.deepEqual(sheet.csvImport(file), back);
     }
+    // Texts that do not read come back as typed, with the sheet's words;
+    // the id and the time of the last change come back too; another
+    // deal's "2.5" still reads.
+    const failing = { ...deal('typed as it came', { Edit64: '120,000', Edit65: '=2+3' }, {}, ''), id: 'a1', changed: '2026-05-01T10:00:00.000Z' };
+    const other = { ...deal('other', { Edit3: '50' }, { value_growth: '2.5' }, ''), id: 'b2', changed: '2026-04-01T10:00:00.000Z' };
+    const file = sheet.csvExport([failing, other], '.');
+    assert.match(file, /,'=2\+3,/);  // safe in a spreadsheet, and read back without the "'"
+    const back = sheet.csvImport(file);
+    assert.equal(back.decimal, '.');
+    assert.deepEqual(back.rejected, []);
+    assert.deepEqual(back.deals.map((d) => ({ ...imported(d), id: d.id, changed: d.changed })),
+      [failing, other].map((d) => ({ ...imported(d), id: d.id, changed: d.changed })));
+    assert.deepEqual(back.deals.map((d) => d.notes.length), [2, 0]);
     // A deal typed with ',' goes into a '.' file with '.'.
     const mixed = sheet.csvImport(sheet.csvExport([GERMAN[3]], '.'));
     assert.deepEqual(mixed.deals.map(imported), [imported(DEALS[3])]);
@@ -145,7 +164,7 @@ describe('CSV of deals', () => {
     assert.equal(read.delimiter, ';');
     assert.equal(read.decimal, ',');
     assert.deepEqual(read.deals, [{ line: 2, name: 'A-Straße 1', cells: { Edit63: '1E5', Edit65: '4,5' },
-      memo: 'Notiz; mit "Zitat"', hold: { ...emptyHold(), price_paid: '250000,5' } }]);
+      memo: 'Notiz; mit "Zitat"', hold: { ...emptyHold(), price_paid: '250000,5' }, id: '', changed: '', notes: [] }]);
     // UTF-16 that a byte-order mark names.
     const utf16 = Buffer.from('\uFEFFname,Edit3\nx,5\n', 'utf16le');
     assert.deepEqual(sheet.csvImport(utf16).deals.map((d) => d.cells), [{ Edit3: '5' }]);
@@ -159,7 +178,11 @@ describe('CSV of deals', () => {
       const { error, delimiter } = sheet.csvImport(file);
       const batch = spawnSync(batchProgram, ['--analysis', '--delimiter', delimiter], { input: file, encoding: 'utf8' });
       assert.equal(batch.status, 2);
-      assert.equal(error, batch.stderr.replaceAll('worksheet-batch: ', '').trimEnd(), file);
+      // Its words, but for the command line's advice, which the page gives in its own.
+      const said = batch.stderr.replaceAll('worksheet-batch: ', '').trimEnd();
+      const cut = (text) => text.split(/\n| If it is a label column/)[0];
+      assert.equal(cut(error), cut(said), file);
+      assert.doesNotMatch(error, /--/, file);
     }
   });
 
@@ -167,8 +190,6 @@ describe('CSV of deals', () => {
     const big = 'a'.repeat((1 << 20) + 1);
     const bytes = (...parts) => Buffer.concat(parts.map((p) => (typeof p === 'string' ? Buffer.from(p) : Buffer.from(p))));
     const cases = [
-      // formula cells: a cell that no number reads is rejected as the worksheet reports it
-      ['name,Edit3\n=cmd|\' /C calc\'!A0,=1+1\n', null, "column 2, Edit3 (sq m./unit, row 1): '=1+1' is not a valid floating point value."],
       ['name,Edit3\n' + big + ',1\n', null, 'column 1: a field longer than 1048576 bytes'],
       ['name,Edit3\n' + 'n,1\n'.repeat(100000), 'the file has more than 1000 rows; import at most that many deals at a time'],
       [bytes('name,Edit3\nab', [0xff, 0xc3], ',1\n'), null,
@@ -193,9 +214,112 @@ describe('CSV of deals', () => {
       const read = sheet.csvImport(bytes(round % 2 ? 'name,Edit3,memo\n' : '', noise));
       assert.ok(read.error !== null || Array.isArray(read.deals));
     }
-    // A name that looks like a formula is kept as text, beside good rows.
-    const mixed = sheet.csvImport('name,Edit3\n=1+1,5\nbad,x\n@y,6\n');
-    assert.deepEqual(mixed.deals.map((d) => d.name), ['=1+1', '@y']);
+    // A name that looks like a formula is kept as text, beside good rows;
+    // so is a cell's formula, which the sheet says does not read.
+    const mixed = sheet.csvImport('name,Edit3\n=1+1,5\nbad\n@y,=cmd|\' /C calc\'!A0\n');
+    assert.deepEqual(mixed.deals.map((d) => [d.name, d.cells.Edit3]), [['=1+1', '5'], ['@y', "=cmd|' /C calc'!A0"]]);
+    assert.deepEqual(mixed.deals[1].notes, ["column 2, Edit3 (sq m./unit, row 1): '=cmd|' /C calc'!A0' is not a valid floating point value."]);
     assert.deepEqual(mixed.rejected.map((r) => r.line), [3]);
+  });
+});
+
+describe('CSV rows as deals', () => {
+  it('updates a kept deal by its id, keeping its status and trash, and never keeps one id twice', () => {
+    const kept = new Map([['k1', { id: 'k1', name: 'Elm', named: true, memo: 'm', decimal: '.', cells: { Edit3: '50' }, hold: {},
+      changed: Date.UTC(2026, 5, 1), created: 1, rev: 9, status: 'offered' }]]);
+    const row = (more) => ({ line: 2, name: 'Elm', memo: 'm', cells: { Edit3: '50' }, hold: { price_paid: '' }, id: 'k1',
+      changed: '2026-06-01T00:00:00.000Z', notes: [], ...more });
+    const rows = importRows([
+      row({}),                                             // as kept: left
+      row({ cells: { Edit3: '60' } }),                     // the same id again: a deal of its own
+      row({ id: 'new', changed: 'not a date' }),           // a new deal, dated now
+    ], '.', kept, 1234);
+    assert.deepEqual(rows.map((r) => r.plan), ['left', 'added', 'added']);
+    assert.notEqual(rows[1].record.id, 'k1');
+    assert.equal(rows[2].record.changed, 1234);
+    const [older, newer] = ['2026-05-01T00:00:00.000Z', '2026-07-01T00:00:00.000Z'].map((changed) =>
+      importRows([row({ memo: 'changed in a spreadsheet', changed })], '.', kept)[0]);
+    assert.equal(older.plan, 'left');
+    assert.equal(newer.plan, 'updated');
+    assert.deepEqual([newer.record.status, newer.record.created, newer.record.rev], ['offered', 1, undefined]);
+  });
+});
+
+describe('CSV of deals in the page', () => {
+  const session = browserSession();
+  const record = (k, cells, hold, memo, more = {}) => ({
+    id: `0000000${k}-aaaa-4bbb-8ccc-dddddddddddd`, name: memo.split(/\s+/).join(' '), named: false, memo, decimal: '.', cells, hold,
+    changed: Date.UTC(2026, 11, 1 + k, 9, 30), created: Date.UTC(2026, 10, 1), status: 'considering', ...more,
+  });
+  // A deposit with a grouping comma and an interest typed as a formula do
+  // not read; another deal's growth of 2.5 does.
+  const FIVE = [
+    record(1, { ...HOUSE, Edit64: '120,000', Edit65: '=2+3' }, {}, 'Elm Street, typed in a hurry'),
+    record(2, HOUSE, { value_growth: '2.5', hold_years: '12' }, 'Oak Road'),
+    record(3, { ...HOUSE, Edit66: '360' }, {}, 'Mill Lane', { name: 'The mill', named: true }),
+    record(4, { Edit3: '7' }, { price_paid: '90000' }, 'Quay\nsecond line'),
+    record(5, { ...HOUSE, Edit5: 'abc' }, { hold_years: '41' }, '@SUM(A1) memo'),
+  ];
+  const fields = ({ id, name, named, memo, decimal, cells, hold, changed }) => ({ id, name, named, memo, decimal, cells, hold, changed });
+  const listIds = (page) => page.$$eval('#deal-list [data-deal]', (rows) => rows.map((row) => row.dataset.deal));
+  async function importFile(page, contents) {
+    await page.setInputFiles('#import-csv', { name: 'deals.csv', mimeType: 'text/csv', buffer: Buffer.from(contents) });
+    await page.waitForSelector('#import-preview:not([hidden])');
+    return page.textContent('#import-preview .import-summary');
+  }
+  const settled = (page) => page.waitForTimeout(300);
+
+  it('brings five deals back as five, unchanged, and a re-import updates them in place', async () => {
+    const first = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    await putRecords(first.page, FIVE);
+    await first.page.reload();
+    await first.page.waitForSelector('html[data-ready="true"]');
+    const order = await listIds(first.page);
+    const [download] = await Promise.all([first.page.waitForEvent('download'), first.page.click('#export-csv')]);
+    const file = readFileSync(await download.path(), 'utf8');
+
+    const fresh = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    assert.match(await importFile(fresh.page, file), /^deals\.csv: 5 properties to import\. Of those, 5 new, 0 updating a kept one, 0 the same/);
+    // The texts that do not read are named as the sheet names them.
+    const notes = await fresh.page.$$eval('#import-preview .import-notes li', (items) => items.map((item) => item.textContent));
+    assert.ok(notes.some((note) => note.includes("'120,000' is not a valid floating point value.")), notes.join('\n'));
+    assert.ok(notes.some((note) => note.includes("'=2+3' is not a valid floating point value.")), notes.join('\n'));
+    assert.ok(notes.every((note) => !note.includes("'='")), notes.join('\n'));
+    await fresh.page.click('#import-preview .import-keep');
+    await settled(fresh.page);
+    assert.deepEqual((await keptRecords(fresh.page)).map(fields).sort(byId), FIVE.map(fields));
+    assert.deepEqual(await listIds(fresh.page), order);
+    // The deal opens with its failures shown, as typed.
+    await fresh.page.locator('#deal-list .deal-open', { hasText: 'Elm Street' }).click();
+    assert.equal(await fresh.page.inputValue('#Edit64'), '120,000');
+    assert.equal(await fresh.page.inputValue('#Edit65'), '=2+3');
+
+    // Into the browser it came from: nothing new; a row changed in a
+    // spreadsheet updates its deal.
+    assert.match(await importFile(first.page, file), /Of those, 0 new, 0 updating a kept one, 5 the same as kept or older\./);
+    assert.equal(await first.page.locator('#import-preview .import-keep').isVisible(), false);
+    await first.page.click('#import-preview .import-cancel');
+    assert.match(await importFile(first.page, file.replaceAll('Oak Road', 'Oak Road (offer made)')), /0 new, 1 updating a kept one, 4 the same/);
+    await first.page.click('#import-preview .import-keep');
+    await settled(first.page);
+    const kept = await keptRecords(first.page);
+    assert.equal(kept.length, 5);
+    assert.equal(kept.find((r) => r.id === FIVE[1].id).memo, 'Oak Road (offer made)');
+    await first.context.close();
+    await fresh.context.close();
+  });
+
+  it('speaks to the page\'s user, in sentences', async () => {
+    const { context, page } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    for (const [file, ends] of [
+      ['name,Loan Amout\nx,1\n', /If it is a column of your own, rename it in the file \(a column that names no cell is kept in the memo\) and import the file again\. Nothing was imported\.$/],
+      [`name,Edit3\n${'n,1\n'.repeat(1001)}`, /import at most that many deals at a time\. Nothing was imported\.$/],
+      ['name;x\n1;2\n', /the page reads files whose delimiter is ',' or ';'; a column names a cell as Edit3 or 'sq m\.\/unit, row 1'\. Nothing was imported\.$/],
+    ]) {
+      const summary = await importFile(page, file);
+      assert.match(summary, ends);
+      assert.doesNotMatch(summary, /--/);
+    }
+    await context.close();
   });
 });

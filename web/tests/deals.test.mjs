@@ -232,7 +232,7 @@ describe('my properties', () => {
     // The open deal was deleted: the other one is open now.
     assert.equal(await page.inputValue('#Edit64'), '100000');
     await settled(page);
-    assert.equal((await keptRecords(page)).length, 1);
+    assert.equal((await keptRecords(page)).filter((r) => r.deleted === undefined).length, 1);  // the other in the trash
     await page.click('#deal-undo button');
     await page.waitForFunction(() => document.querySelectorAll('#deal-list [data-deal]').length === 2);
     await settled(page);
