@@ -47,11 +47,15 @@ const failures = failureList(document.getElementById('failures'));
 const view = sheetView(cells, document.getElementById('Results'));
 const notice = toast(document.getElementById('Toast'));
 const hold = holdView(document.getElementById('Hold'), (year) => sheet.scheduleYear(year));
-const holdIndex = new Map(hold.inputs.map((input, k) => [input, k]));
 const chart = yearChart(document.querySelector('#hold-chart .plot'), 'HoldChartTitle', 'HoldChartText');
 const whatIf = whatIfChart(document.querySelector('#whatif-chart .plot'), 'WhatIfTitle', document.getElementById('whatif-table'));
 const pricePaid = document.getElementById('price_paid');
 const offerPart = offerView(document.getElementById('Offer'));
+const holdIndex = new Map(hold.inputs.map((input, k) => [input, k]));
+const targetIndex = new Map(offerPart.inputs.map((input, k) => [input, k]));
+// A deal's texts besides its cells: the hold's eight inputs and the four
+// targets, kept, linked and restored together (a record's "hold").
+const partInputs = [...hold.inputs, ...offerPart.inputs];
 let sheet = null;
 let lastField = inputs[0];  // where the focus goes back to from the menus
 
@@ -93,6 +97,10 @@ function edit(input, text) {
     sheet.setHoldInput(holdIndex.get(input), text);
     return;
   }
+  if (targetIndex.has(input)) {
+    sheet.setTarget(targetIndex.get(input), text);
+    return;
+  }
   const number = Number(input.dataset.cell);
   sheet.edit(number, text);
   view.show(sheet.changed(), sheet.text, number);
@@ -112,7 +120,7 @@ function fillSheet(record) {
     for (const input of inputs) view.markReading(input, true);
   }
   sheetTouched = true;
-  for (const input of hold.inputs) {
+  for (const input of partInputs) {
     input.value = '';
     edit(input, '');
   }
@@ -123,7 +131,7 @@ function fillSheet(record) {
     input.value = text;
     edit(input, text);
   }
-  for (const input of hold.inputs) {
+  for (const input of partInputs) {
     const text = record.hold?.[input.id];
     if (!text) continue;
     input.value = text;
@@ -139,6 +147,7 @@ function fillSheet(record) {
 // tabs.js. The wiring is here.
 
 const HOLD_IDS = hold.inputs.map((input) => input.id);
+const TARGET_IDS = offerPart.inputs.map((input) => input.id);
 const dealsPart = document.getElementById('Deals');
 const storageNote = document.getElementById('deal-storage');
 const persistNote = document.getElementById('deal-persist');
@@ -184,7 +193,8 @@ const store = openStore({
 
 const cellsOf = (record) => inputs.filter((input) => record.cells[input.id]).map((input) => [Number(input.dataset.cell), record.cells[input.id]]);
 const figuresOf = (record) => (sheet
-  ? sheet.dealFigures(record.decimal || '.', cellsOf(record), HOLD_IDS.map((id) => record.hold?.[id] ?? ''))
+  ? sheet.dealFigures(record.decimal || '.', cellsOf(record), HOLD_IDS.map((id) => record.hold?.[id] ?? ''),
+    TARGET_IDS.map((id) => record.hold?.[id] ?? ''))
   : null);
 
 // The sheet's texts as they stand: the cells typed in, the hold's inputs
@@ -196,7 +206,7 @@ function sheetValues() {
   for (const input of inputs) {
     if (typed.has(input.id) && input.value !== '') texts[input.id] = input.value;
   }
-  for (const input of hold.inputs) {
+  for (const input of partInputs) {
     if (input.value !== '') kept[input.id] = input.value;
   }
   return { cells: texts, hold: kept, memo: memo.value, decimal: sheetSeparator };
@@ -234,7 +244,7 @@ let locked = false;
 function setLocked(on) {
   locked = on;
   lockNote.hidden = !on;
-  for (const field of [...inputs, ...hold.inputs, memo]) {
+  for (const field of [...inputs, ...partInputs, memo]) {
     if (on) field.setAttribute('aria-readonly', 'true');
     else if (!field.readOnly) field.removeAttribute('aria-readonly');
   }
@@ -280,16 +290,19 @@ const session = dealSession({
   },
 });
 
-const link = sheetLink({ cells: inputs, kept: hold.inputs, memo, arrive: (address) => session.arrive(address) });
+const link = sheetLink({ cells: inputs, kept: partInputs, memo, arrive: (address) => session.arrive(address) });
 
 function onInput(event) {
   notice.hide();
   const input = event.target;
-  if (input !== memo && !holdIndex.has(input)) session.typedIn(input.id);
+  if (input !== memo && !holdIndex.has(input) && !targetIndex.has(input)) session.typedIn(input.id);
   // Kept first, in the same event: the analysis can take a while.
   session.edit(sheetValues());
   link.soon({ id: session.current().id, ...sheetValues() });
-  if (input !== memo) {
+  if (targetIndex.has(input)) {
+    edit(input, input.value);
+    offerPart.update();
+  } else if (input !== memo) {
     edit(input, input.value);
     analyse();
   }
@@ -423,7 +436,7 @@ restoreInput.addEventListener('change', async () => {
   const read = await fileBytes(file, LARGEST);
   restoreInput.value = '';
   const backup = read.error ? read : readBackup(new TextDecoder().decode(read.bytes),
-    { cells: new Set(inputs.map((input) => input.id)), hold: new Set(HOLD_IDS) });
+    { cells: new Set(inputs.map((input) => input.id)), hold: new Set([...HOLD_IDS, ...TARGET_IDS]) });
   restoring.show(file.name, backup.error ? backup : restorePlan(everyDeal(), backup.deals));
 });
 
@@ -482,7 +495,7 @@ function started([loaded, found]) {
   sheetSeparator = decimalSeparator();
   sheet.setDecimalSeparator(sheetSeparator);
   offerPart.start(sheet);
-  for (const input of [...inputs, ...hold.inputs]) {
+  for (const input of [...inputs, ...partInputs]) {
     input.addEventListener('input', onInput);
     input.disabled = false;
   }

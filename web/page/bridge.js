@@ -66,11 +66,13 @@ export function sheetOf(m) {
     grid: (axis) => JSON.parse(m.UTF8ToString(m._bw_grid(axis))),
     // A kept deal's figures, its worksheet and analysis run again on a
     // scratch sheet (deal_figures.cpp): decimal, the separator it was typed
-    // with; cells, [cell number, text] in Tab order; hold, the eight texts.
-    dealFigures(decimal, cells, hold) {
+    // with; cells, [cell number, text] in Tab order; hold, the eight texts;
+    // targets, the offer's four.
+    dealFigures(decimal, cells, hold, targets = []) {
       withText(decimal, (p) => m._bw_deal_begin(p));
       for (const [cell, text] of cells) withText(text, (p) => m._bw_deal_edit(cell, p));
       hold.forEach((text, k) => withText(text, (p) => m._bw_deal_input(k, p)));
+      targets.forEach((text, k) => withText(text, (p) => m._bw_deal_target(k, p)));
       return JSON.parse(m.UTF8ToString(m._bw_deal_figures()));
     },
     // Deals as one CSV in worksheet-batch's input format, and back

@@ -25,6 +25,9 @@ const ROWS = [
   summaryRow('irr', 1),
   summaryRow('total_profit', 1),
   [labelOf('summary', 'cash_to_receive'), 1, (d) => d.analysis.years.at(-1)?.cash_to_receive],
+  // The most that meets every target the deal was given (its "What to
+  // offer"), the lowest of its highest prices, as the module finds it.
+  ['Highest price for your targets', 1, (d) => d.targetPrice],
 ];
 
 // A figure's value for ranking: the analysis writes "-1234.50"; a price

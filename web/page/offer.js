@@ -8,7 +8,9 @@
 const dash = '–';
 const GRID_DELAY_MS = 300;  // after the last key
 
-// section: the part (#Offer) that the generator wrote.
+// section: the part (#Offer) that the generator wrote. Its target inputs
+// are the page's to hand to the module (bridge.js setTarget), as the
+// hold's are; update() then shows what they give.
 export function offerView(section) {
   const inputs = [...section.querySelectorAll('.offer-inputs input')];
   const messages = inputs.map((input) => document.getElementById(`${input.id}-message`));
@@ -115,13 +117,6 @@ export function offerView(section) {
     timer = setTimeout(updateGrid, GRID_DELAY_MS);
   }
 
-  for (const [k, input] of inputs.entries()) {
-    input.addEventListener('input', () => {
-      if (!sheet) return;
-      sheet.setTarget(k, input.value);
-      update();
-    });
-  }
   axis.addEventListener('change', () => { if (sheet) scheduleGrid(); });
 
   function update() {
@@ -132,19 +127,14 @@ export function offerView(section) {
 
   return {
     inputs,
-    // The module is loaded: the targets can be typed.
+    // The module is loaded: the grid's choice of rows can be made (the
+    // targets are the page's to wire, with the deal's other texts).
     start(loaded) {
       sheet = loaded;
       axis.replaceChildren(...sheet.gridAxes().map((label, k) => new Option(label, String(k))));
-      for (const [k, input] of inputs.entries()) {
-        sheet.setTarget(k, input.value);
-        input.disabled = false;
-      }
       axis.disabled = false;
     },
-    // The sheet or the hold inputs changed.
+    // The sheet, the hold inputs or a target changed.
     update,
-    // The targets as typed, for the link and the kept deal.
-    texts: () => inputs.map((input) => input.value),
   };
 }

@@ -21,7 +21,8 @@
 //     memo:     the memo's text
 //     decimal:  "." or ",", the separator the deal's texts are typed with
 //     cells:    { Edit1: text, ... }   the typed cells, exactly as typed,
-//     hold:     { price_paid: text, ... } and the hold inputs; empty ones left out
+//     hold:     { price_paid: text, ..., target_cash_flow: text, ... }: the hold
+//               inputs and the offer's targets; empty ones left out
 //     status:   "considering" | "offered" | "bought" | "rejected" (STATUSES)
 //   }
 // A deal in the trash is kept whole, restorable, beside its delete marker

@@ -131,6 +131,38 @@ describe('what to offer', () => {
     await context.close();
   });
 
+  it('keeps the targets with the deal: over a reload, in its link and in the comparison', async () => {
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    await page.fill('textarea', 'With targets');
+    await typeDeal(page, HOUSE, GOALS);
+    const want = await shownFigures(page);
+    await page.waitForTimeout(300);  // kept once its write commits; the address follows a burst
+    const address = new URL(page.url());
+    for (const name of TARGETS) assert.equal(new URLSearchParams(address.hash.slice(1)).get(name), GOALS[name], name);
+    await page.reload();
+    await page.waitForSelector('html[data-ready="true"]');
+    for (const name of TARGETS) assert.equal(await page.inputValue(`#${name}`), GOALS[name], name);
+    assert.deepEqual(await shownFigures(page), want);
+    // Another deal without targets; the comparison's row gives the first
+    // deal's lowest highest price, the most that meets all four.
+    await page.click('#deal-new');
+    await page.fill('textarea', 'No targets');
+    await typeDeal(page, { ...HOUSE, Edit65: '6' }, {});
+    await page.waitForTimeout(300);
+    for (const memo of ['With targets', 'No targets']) {
+      await page.locator('#deal-list li', { has: page.locator('.deal-open', { hasText: memo }) }).locator('.deal-choose').check();
+    }
+    await page.click('#deal-compare');
+    const table = await page.$$eval('#compare-table tr', (rows) => rows.map((row) => [...row.cells].map((c) => c.textContent)));
+    const names = table[0].slice(1);
+    const row = table.find((cells) => cells[0].startsWith('Highest price for your targets')).slice(1).map((t) => t.replace(' ★ (best)', ''));
+    const lowest = [want.max_price_cash_flow, want.max_price_cash_on_cash, want.max_price_debt_cover, want.max_price_cap_rate]
+      .sort((a, b) => Number(a) - Number(b))[0];
+    assert.equal(row[names.indexOf('With targets')], lowest);
+    assert.equal(row[names.indexOf('No targets')], '–');
+    await context.close();
+  });
+
   it('axe-core finds nothing in the part, with a target failing', async () => {
     const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
     await typeDeal(page, HOUSE, { ...GOALS, target_cap_rate: 'abc' });
