@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "analysis/analysis.h"
+#include "analysis/offer.h"
 #include "analysis/json.h"
 #include "calc/routines.h"
 #include "catalogue/cells.h"
@@ -115,10 +116,22 @@ const std::vector<int>& typed_cells() {
   return cells;
 }
 
+std::string_view part_name(std::size_t k) {
+  static_assert(std::tuple_size_v<decltype(Deal::hold)> == analysis::kInputNames.size() + analysis::kTargets.size());
+  return k < analysis::kInputNames.size() ? analysis::kInputNames[k]
+                                          : analysis::kTargets[k - analysis::kInputNames.size()].key;
+}
+
+namespace {
+// The hold's reader of text k: the loan period's for the hold (a whole
+// number), -1 (a number) for the others.
+int part_reader(std::size_t k) { return part_name(k) == "hold_years" ? calc::kPeriod : -1; }
+}  // namespace
+
 std::vector<std::string> keys() {
   std::vector<std::string> out{std::string(kNameColumn)};
   for (const int cell : typed_cells()) out.push_back(engine::cell_name(cell));
-  for (const std::string_view name : analysis::kInputNames) out.emplace_back(name);
+  for (std::size_t k = 0; k < std::tuple_size_v<decltype(Deal::hold)>; ++k) out.emplace_back(part_name(k));
   out.emplace_back(kMemoColumn);
   out.emplace_back(kIdColumn);
   out.emplace_back(kChangedColumn);
@@ -132,7 +145,7 @@ std::string write(const std::vector<Deal>& deals, std::string_view decimal) {
   csv::Writer writer(out, delimiter, true);
   writer.field(kNameColumn);
   for (const int cell : typed_cells()) writer.field(catalogue::cell(cell).accessible_name);
-  for (const std::string_view name : analysis::kInputNames) writer.field(name);
+  for (std::size_t k = 0; k < std::tuple_size_v<decltype(Deal::hold)>; ++k) writer.field(part_name(k));
   writer.field(kMemoColumn);
   writer.field(kIdColumn);
   writer.field(kChangedColumn);
@@ -161,7 +174,7 @@ std::string write(const std::vector<Deal>& deals, std::string_view decimal) {
     }
     for (std::size_t k = 0; k < deal.hold.size(); ++k) {
       // The hold reads as an integer, the others as numbers.
-      number(deal, analysis::kInputNames[k] == "hold_years" ? calc::kPeriod : 0, deal.hold[k]);
+      number(deal, part_name(k) == "hold_years" ? calc::kPeriod : 0, deal.hold[k]);
     }
     label(deal.memo);
     label(deal.id);
@@ -225,9 +238,10 @@ Import read(std::string_view bytes) {
   std::vector<int> reader_of(header.size(), 0);
   for (std::size_t column = 0; column < header.size(); ++column) reader_of[column] = columns.cell_of_column[column];
   for (std::size_t k = 0; k < columns.analysis_inputs.size(); ++k) {
-    if (const std::size_t column = columns.analysis_inputs[k]) {
-      reader_of[column - 1] = analysis::kInputNames[k] == "hold_years" ? calc::kPeriod : -1;
-    }
+    if (const std::size_t column = columns.analysis_inputs[k]) reader_of[column - 1] = part_reader(k);
+  }
+  for (const std::size_t column : columns.targets) {
+    if (column) reader_of[column - 1] = -1;
   }
 
   // The rows first: the decimal separator follows from all of them.
@@ -321,17 +335,22 @@ Import read(std::string_view bytes) {
     }
     analysis::Inputs inputs;
     bool any_input = false;
-    for (std::size_t k = 0; k < deal.hold.size(); ++k) {
+    for (std::size_t k = 0; k < analysis::kInputNames.size(); ++k) {
       if (const std::size_t column = columns.analysis_inputs[k]) {
-        deal.hold[k] = unquoted(fields[column - 1], analysis::kInputNames[k] == "hold_years" ? calc::kPeriod : -1);
+        deal.hold[k] = unquoted(fields[column - 1], part_reader(k));
         analysis::input(inputs, k) = deal.hold[k];
         any_input = any_input || !deal.hold[k].empty();
+      }
+    }
+    for (std::size_t k = 0; k < analysis::kTargets.size(); ++k) {
+      if (const std::size_t column = columns.targets[k]) {
+        deal.hold[analysis::kInputNames.size() + k] = unquoted(fields[column - 1], -1);
       }
     }
     if (any_input) {
       const analysis::Result checked =
           analysis::analyse([](int) -> std::string_view { return {}; }, inputs, result.decimal);
-      for (std::size_t k = 0; k < deal.hold.size(); ++k) {
+      for (std::size_t k = 0; k < analysis::kInputNames.size(); ++k) {
         if (!checked.input_messages[k].empty()) {
           deal.notes.push_back("column " + std::to_string(columns.analysis_inputs[k]) + ", " +
                                std::string(analysis::kInputNames[k]) + ": " + tools::shown(checked.input_messages[k]));
@@ -380,7 +399,7 @@ std::string json(const Import& import) {
     out += ",\"hold\":{";
     for (std::size_t k = 0; k < deal.hold.size(); ++k) {
       if (k != 0) out.push_back(',');
-      analysis::append_json_string(out, analysis::kInputNames[k]);
+      analysis::append_json_string(out, part_name(k));
       out.push_back(':');
       analysis::append_json_string(out, deal.hold[k]);
     }

@@ -83,12 +83,17 @@ inline constexpr std::string_view kMemoColumn = "memo";
 inline constexpr std::string_view kIdColumn = "id";
 inline constexpr std::string_view kChangedColumn = "changed";
 
+// The name of a deal's hold text k: an analysis input's, or a target's.
+std::string_view part_name(std::size_t k);
+
 struct Deal {
   long line = 0;                                   // where its record starts (reading)
   std::string decimal = ".";                       // the separator its numbers were typed with (writing)
   std::string name;
   std::vector<std::pair<int, std::string>> cells;  // cell number and text, non-empty texts only
-  std::array<std::string, 8> hold;                 // analysis::kInputNames' order
+  // The hold's eight inputs (analysis::kInputNames' order), then the
+  // offer's four targets (analysis::kTargets'): part_name(k) names each.
+  std::array<std::string, 12> hold;
   std::string memo;
   std::string id;                                  // the deal's identity, as text; empty: none
   std::string changed;                             // when it was last changed, as text; empty: unknown

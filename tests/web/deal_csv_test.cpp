@@ -21,7 +21,7 @@ namespace {
 
 using deal_csv::Deal;
 
-Deal deal(std::string name, std::vector<std::pair<int, std::string>> cells, std::array<std::string, 8> hold,
+Deal deal(std::string name, std::vector<std::pair<int, std::string>> cells, std::array<std::string, 12> hold,
           std::string memo, std::string decimal = ".", std::string id = "", std::string changed = "") {
   Deal d;
   d.id = std::move(id);
@@ -123,7 +123,7 @@ TEST(DealCsv, FormulaLikeNamesAndMemosAreWrittenSoThatSpreadsheetsShowThemAsText
   const std::string odd = deal_csv::write({deal("x", {{3, "=1+1"}}, {}, "")}, ".");
   EXPECT_NE(odd.find("\nx,'=1+1,"), std::string::npos) << odd;
   // Reading takes the "'" off again: the text is the one typed, not one quoted back.
-  EXPECT_EQ(shown(deal_csv::read(odd).deals), "[x||||Edit3==1+1;;;;;;;;;]\n");
+  EXPECT_EQ(shown(deal_csv::read(odd).deals), "[x||||Edit3==1+1;;;;;;;;;;;;;]\n");
 }
 
 TEST(DealCsv, NumbersTypedWithTheOtherSeparatorAreWrittenWithTheFiles) {
@@ -133,9 +133,30 @@ TEST(DealCsv, NumbersTypedWithTheOtherSeparatorAreWrittenWithTheFiles) {
   // "x,y" reads with neither: it stays as typed, and is named.
   EXPECT_TRUE(back.rejected.empty());
   ASSERT_EQ(back.deals.size(), 1u);
-  EXPECT_EQ(shown(back.deals), "[de|a,b|||Edit3=1.5E3;Edit5=x,y;Edit65=4.5;;2.5;;;;;;;]\n");
+  EXPECT_EQ(shown(back.deals), "[de|a,b|||Edit3=1.5E3;Edit5=x,y;Edit65=4.5;;2.5;;;;;;;;;;;]\n");
   EXPECT_EQ(back.deals[0].notes,
             std::vector<std::string>{"column 3, Edit5 (rent/unit/month, row 1): 'x,y' is not a valid floating point value."});
+}
+
+// A deal's targets are columns of the file as worksheet-batch takes them:
+// they come back as typed, and batch finds the offer from them.
+TEST(DealCsv, TargetsAreColumnsThatWorksheetBatchTakes) {
+  std::array<std::string, 12> hold{};
+  hold[8] = "0";    // target_cash_flow
+  hold[11] = "9";   // target_cap_rate
+  const std::string file = deal_csv::write({deal("t", {{57, "48000"}, {64, "100000"}}, hold, "")}, ".");
+  EXPECT_NE(file.find(",target_cash_flow,target_cash_on_cash,target_debt_cover,target_cap_rate,"), std::string::npos);
+  const deal_csv::Import back = deal_csv::read(file);
+  ASSERT_EQ(back.deals.size(), 1u);
+  EXPECT_EQ(back.deals[0].hold, hold);
+  batch::Options options;
+  options.analysis = true;
+  options.format = batch::Format::jsonl;
+  std::istringstream in(file);
+  std::ostringstream out, err;
+  ASSERT_EQ(batch::run(in, out, err, options), 0) << err.str();
+  // Other income 48000 alone, a cap rate of 9 %: at most 533333.33.
+  EXPECT_NE(out.str().find("\"max_price_cap_rate\":\"533333.33\""), std::string::npos) << out.str();
 }
 
 // worksheet-batch --analysis on `file`: its status, output and messages.
@@ -160,7 +181,8 @@ TEST(DealCsv, WorksheetBatchReadsTheWrittenFileWithNameAndMemoAsLabels) {
     const char delimiter = decimal == "," ? ';' : ',';
     const Batch run = run_batch(deal_csv::write(kDeals, decimal), delimiter, decimal);
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::size_t memo = deal_csv::typed_cells().size() + 10;
+    // name, the cells, the eight hold inputs and the four targets, memo.
+    const std::size_t memo = deal_csv::typed_cells().size() + 14;
     const std::string labels = "worksheet-batch: label columns (they name no cell, copied unchanged): 1 'name', " +
                                std::to_string(memo) + " 'memo', " + std::to_string(memo + 1) + " 'id', " +
                                std::to_string(memo + 2) + " 'changed'\n";
@@ -193,20 +215,20 @@ TEST(DealCsv, FilesFromSpreadsheetsAndWorksheetBatchUsersRead) {
   };
   const Case cases[] = {
       {"address,Edit3,Loan Amount,url\n1 Main St,50,100000,http://a\n", ".", ',',
-       "[1 Main St|url: http://a|||Edit3=50;Edit63=100000;;;;;;;;;]\n"},
+       "[1 Main St|url: http://a|||Edit3=50;Edit63=100000;;;;;;;;;;;;;]\n"},
       // German spreadsheets: ';' and ',' decimals; a byte-order mark and CRLF.
       {"\xEF\xBB\xBFName;Edit65;MEMO;price_paid\r\nA;4,5;m;250000,5\r\n;;;\r\n", ",", ';',
-       "[A|m|||Edit65=4,5;250000,5;;;;;;;;]\n"},
+       "[A|m|||Edit65=4,5;250000,5;;;;;;;;;;;;]\n"},
       // ';' with '.' decimals: no text reads only with ','.
-      {"Edit65;Edit3\n4.5;3\n", ".", ';', "[||||Edit3=3;Edit65=4.5;;;;;;;;;]\n"},
+      {"Edit65;Edit3\n4.5;3\n", ".", ';', "[||||Edit3=3;Edit65=4.5;;;;;;;;;;;;;]\n"},
       // The analysis' inputs count in the guess: a deposit with a grouping
       // comma reads only with ',', another deal's growth of 2.5 only with '.'.
       {"name,Edit64,value_growth\na,\"120,000\",\nb,,2.5\n", ".", ',',
-       "[a||||Edit64=120,000;;;;;;;;;]\n[b||||;;;2.5;;;;;]\n"},
+       "[a||||Edit64=120,000;;;;;;;;;;;;;]\n[b||||;;;2.5;;;;;;;;;]\n"},
       {"name,Edit3,id,changed,where\nx,5,abc,2026-01-02T03:04:05.000Z,here\n", ".", ',',
-       "[x|where: here|abc|2026-01-02T03:04:05.000Z|Edit3=5;;;;;;;;;]\n"},
+       "[x|where: here|abc|2026-01-02T03:04:05.000Z|Edit3=5;;;;;;;;;;;;;]\n"},
       // Screen-reader names, blanks and case as worksheet-batch takes them.
-      {"\"  sq m./unit,  row 1 \",notes\n50,x\n", ".", ',', "[x||||Edit3=50;;;;;;;;;]\n"},
+      {"\"  sq m./unit,  row 1 \",notes\n50,x\n", ".", ',', "[x||||Edit3=50;;;;;;;;;;;;;]\n"},
   };
   for (const Case& c : cases) {
     const deal_csv::Import read = deal_csv::read(c.file);
@@ -299,7 +321,7 @@ TEST(DealCsv, HostileFilesGiveAMessageAndNeverADeal) {
   // Good rows beside bad ones are read; the formula name is kept as text,
   // and so is a formula typed in a cell (the sheet says it does not read).
   const deal_csv::Import mixed = deal_csv::read("name,Edit3\n=1+1,5\nbad\n@y,=cmd|'/c calc'!A1\n");
-  EXPECT_EQ(shown(mixed.deals), "[=1+1||||Edit3=5;;;;;;;;;]\n[@y||||Edit3==cmd|'/c calc'!A1;;;;;;;;;]\n");
+  EXPECT_EQ(shown(mixed.deals), "[=1+1||||Edit3=5;;;;;;;;;;;;;]\n[@y||||Edit3==cmd|'/c calc'!A1;;;;;;;;;;;;;]\n");
   EXPECT_EQ(mixed.deals[1].notes, std::vector<std::string>{"column 2, Edit3 (sq m./unit, row 1): '=cmd|'/c "
                                                            "calc'!A1' is not a valid floating point value."});
   ASSERT_EQ(mixed.rejected.size(), 1u);

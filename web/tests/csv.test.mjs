@@ -23,6 +23,8 @@ import { importRows } from '../page/dealCsv.js';
 const batchProgram = join(dirname(replayProgram), 'worksheet-batch');
 const HOLD = ['price_paid', 'income_growth', 'expense_growth', 'value_growth', 'hold_years', 'selling_costs',
   'purchase_costs', 'extra_principal'];
+// A deal's "hold" holds the offer's targets too.
+const TARGETS = ['target_cash_flow', 'target_cash_on_cash', 'target_debt_cover', 'target_cap_rate'];
 
 // The site's module, as the page loads it.
 async function loadModule() {
@@ -36,7 +38,7 @@ async function loadModule() {
   });
 }
 
-const emptyHold = () => Object.fromEntries(HOLD.map((name) => [name, '']));
+const emptyHold = () => Object.fromEntries([...HOLD, ...TARGETS].map((name) => [name, '']));
 const deal = (name, cells, hold, memo, decimal = '.') => ({ name, decimal, cells, memo, hold: { ...emptyHold(), ...hold } });
 
 // A four-unit house bought at a cap rate of 8 %, 100000 down, the rest lent.
@@ -143,11 +145,16 @@ describe('CSV of deals', () => {
           sheet.reset();
           for (const cell of order.filter((name) => d.cells[name])) sheet.edit(Number(cell.slice(4)), d.cells[cell]);
           HOLD.forEach((name, k) => sheet.setHoldInput(k, d.hold[name]));
+          TARGETS.forEach((name, k) => sheet.setTarget(k, d.hold[name]));
           const field = (name) => records[i][header.indexOf(name)];
           assert.equal(field('name'), /^'*[=+\-@\t\r]/.test(d.name) ? `'${d.name}` : d.name);
           for (const cell of order) assert.equal(field(cell), sheet.text(Number(cell.slice(4))), `deal ${i}, ${cell}`);
           const { analysis } = sheet.analysis();
-          assert.deepEqual(analyses[i], analysis, `deal ${i}`);
+          // The file has the targets' columns: batch adds what to offer,
+          // which the page shows in its own part.
+          const { offer, ...figures } = analyses[i];
+          assert.deepEqual(figures, analysis, `deal ${i}`);
+          assert.deepEqual(offer, sheet.offer().offer, `deal ${i}, what to offer`);
           // The CSV's figures take the --decimal separator, JSON's keep ".".
           assert.equal(field('irr'), (analysis.irr ?? '').replace('.', decimal));
         });
