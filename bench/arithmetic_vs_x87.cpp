@@ -49,7 +49,7 @@ const Operands& operands() {
 }
 
 void per_op(benchmark::State& state) {
-  state.counters["per_op"] = benchmark::Counter(static_cast<double>(state.iterations() * kCount),
+  state.counters["per_op"] = benchmark::Counter(static_cast<double>(state.iterations()) * kCount,
                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

@@ -47,7 +47,7 @@ void run(benchmark::State& state, const std::vector<ext>& values) {
   for (auto _ : state) {
     for (const ext v : values) benchmark::DoNotOptimize(F(v));
   }
-  state.counters["per_op"] = benchmark::Counter(static_cast<double>(state.iterations() * values.size()),
+  state.counters["per_op"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(values.size()),
                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

@@ -61,7 +61,7 @@ std::vector<long double> long_doubles() {
 
 void per_conversion(benchmark::State& state, std::size_t count) {
   state.counters["per_conversion"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      static_cast<double>(state.iterations()) * static_cast<double>(count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_Read_Brackwood(benchmark::State& state) {

@@ -79,7 +79,7 @@ class Worksheet {
 
   std::array<QString, engine::kLastCell + 1> shown_texts() const {
     std::array<QString, engine::kLastCell + 1> texts;
-    for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) texts[cell] = form_.cell(cell)->text();
+    for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) texts[static_cast<std::size_t>(cell)] = form_.cell(cell)->text();
     return texts;
   }
 
@@ -184,7 +184,7 @@ void keystroke_bench(benchmark::State& state, bool paint) {
   }
   const auto after = sheet.shown_texts();
   int changed = 0;
-  for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) changed += before[cell] != after[cell];
+  for (std::size_t cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) changed += before[cell] != after[cell];
   QTest::keyClick(edit1, Qt::Key_Backspace);
   repaint_now(sheet.form());
   if (changed < 2 || (paint && paints == 0)) {

@@ -240,7 +240,8 @@ ext Operands::near_double() {
       m = (m & ~(2 * low - 1)) | low;  // a tie at 53 bits
       break;
     case 1:
-      m = ((m & ~(2 * low - 1)) | low) + ((w >> 24) % 2 ? 1 : -1);  // beside it
+      m = (m & ~(2 * low - 1)) | low;
+      m = (w >> 24) % 2 ? m + 1 : m - 1;  // beside it
       break;
     case 2:
       m = m | (2 * low - 1);  // just below the next double up

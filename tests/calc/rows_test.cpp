@@ -76,7 +76,7 @@ TEST_P(OpenResults, TypingIntoOneWithoutHandlerChangesNothingElse) {
   type_all(calc_test::kWholeProperty);
   auto expected = texts();
   ASSERT_TRUE(player_.type(cell, "7x"));
-  expected[cell] += "7x";
+  expected[static_cast<std::size_t>(cell)] += "7x";
   EXPECT_EQ(texts(), expected);
   EXPECT_EQ(take_reports(), "");
 }

@@ -90,12 +90,12 @@ TEST(CorrectlyRounded, FirstPassSettlesAlmostEverything) {
       {"1 + ~2^-48", [&] { return near_one(16, true); }, true},
       {"1 + ~2^-62", [&] { return near_one(2, true); }, true},
       {"1 - ~2^-48", [&] { return near_one(16, false); }, true},
-      {"below 1", [&] { return ext::from_fields(false, 16300 + random() % 83, random() | kTop); }, true},
-      {"above 2", [&] { return ext::from_fields(false, 16384 + random() % 16000, random() | kTop); }, true},
+      {"below 1", [&] { return ext::from_fields(false, static_cast<unsigned>(16300 + random() % 83), random() | kTop); }, true},
+      {"above 2", [&] { return ext::from_fields(false, static_cast<unsigned>(16384 + random() % 16000), random() | kTop); }, true},
       {"denormal", [&] { return ext::from_fields(false, 0, random() >> (random() % 64) | 1); }, true},
       {"rates", [&] { return ext(1) + ext::from_integer(static_cast<std::int64_t>(random() % 40000) - 20000) /
                                           ext(100) / ext(1200); }, true},
-      {"f near 0", [&] { return ext::from_fields(random() % 2 == 0, 1 + random() % 16380, random() | kTop); }, false},
+      {"f near 0", [&] { return ext::from_fields(random() % 2 == 0, static_cast<unsigned>(1 + random() % 16380), random() | kTop); }, false},
       {"f near 1/2", [&] { return ext::from_fields(random() % 2 == 0, 16382, kTop | (random() >> 40)); }, false},
       {"f below 1/2", [&] { return ext::from_fields(random() % 2 == 0, 16381, ~(random() >> 40)); }, false},
   };
