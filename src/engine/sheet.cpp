@@ -14,15 +14,26 @@ void Sheet::throw_no_such_cell(int cell) {
 }
 
 void Sheet::set_text(int cell, std::string_view text) {
-  if (recorder_) {
-    // A copy handler hands over another cell's own text.
-    int copied_from = 0;
-    for (int source = kFirstCell; source <= kLastCell && copied_from == 0; ++source) {
-      if (text.data() == texts_[static_cast<std::size_t>(source)].data() && source != cell) copied_from = source;
-    }
-    recorder_->wrote_text(cell, text, copied_from);
-  }
+  if (recorder_) recorder_->wrote_text(cell, text, copied_from(text));
   store(cell, text);
+}
+
+// A copy handler hands over another cell's own text: the cell whose text
+// `text` is, or 0. A short text lies inside its string, a long one beside.
+int Sheet::copied_from(std::string_view text) const {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* first = reinterpret_cast<const unsigned char*>(texts_.data());
+  const auto* last = reinterpret_cast<const unsigned char*>(texts_.data() + texts_.size());
+  if (p >= first && p < last) {
+    const auto k = static_cast<std::size_t>(p - first) / sizeof(std::string);
+    return texts_[k].data() == text.data() && text.size() == texts_[k].size() ? static_cast<int>(k) : 0;
+  }
+  if (text.size() < sizeof(std::string)) return 0;
+  for (int source = kFirstCell; source <= kLastCell; ++source) {
+    const std::string& t = texts_[static_cast<std::size_t>(source)];
+    if (t.data() == text.data() && t.size() == text.size()) return source;
+  }
+  return 0;
 }
 
 void Sheet::store(int cell, std::string_view text) {
@@ -35,7 +46,7 @@ void Sheet::store(int cell, std::string_view text) {
 
 bool Sheet::user_edit(int cell, std::string_view text) {
   if (cell_read_only(cell)) return false;
-  if (recorder_) recorder_->typed(cell, text);
+  if (recorder_) recorder_->typed(cell);
   store(cell, text);
   return true;
 }
@@ -67,9 +78,6 @@ void Sheet::set_number(int cell, ext value) {
   store(cell, text);
 }
 
-void Sheet::note_test(int cell, working::Test::Kind kind, bool held) const {
-  recorder_->test(cell, kind, held, text(cell));
-}
 
 void Sheet::bind(int cell, Handler handler) { handlers_[index(cell)] = std::move(handler); }
 

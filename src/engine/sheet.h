@@ -135,9 +135,10 @@ class Sheet {
   }
   [[noreturn]] static void throw_no_such_cell(int cell);
   void store(int cell, std::string_view text);
+  int copied_from(std::string_view text) const;
   void run_changed_handler(int cell);
   bool recording() const { return recorder_ && recorder_->running(); }
-  void note_test(int cell, working::Test::Kind kind, bool held) const;
+  void note_test(int cell, working::Test::Kind kind, bool held) const { recorder_->test(cell, kind, held); }
 
   Texts texts_;
   std::array<Handler, kLastCell + 1> handlers_;

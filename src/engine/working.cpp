@@ -11,17 +11,12 @@ namespace engine::working {
 
 namespace {
 
-thread_local Recorder* active_recorder = nullptr;
-
 bool is_read(Op op) { return op == Op::Number || op == Op::Integer; }
 bool is_binary(Op op) { return op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::Div; }
 
 }  // namespace
 
-Recorder* active() noexcept { return active_recorder; }
-
-Activation::Activation(Recorder* recorder) noexcept : previous_(active_recorder) { active_recorder = recorder; }
-Activation::~Activation() { active_recorder = previous_; }
+constinit thread_local Recorder* active_recorder = nullptr;
 
 bool Working::reads(int cell) const {
   if (copied_from == cell) return true;
@@ -37,123 +32,96 @@ bool Working::reads(int cell) const {
 // --- recording ---------------------------------------------------------------
 
 Recorder::Recorder() {
-  log_.reserve(64);
-  tests_.reserve(32);
+  logs_.resize(1);
+  logs_[0].entries.resize(256);
+  log_ = &logs_[0];
+  logs_[0].tests.reserve(64);
+  logs_[0].texts.reserve(2048);
   frames_.reserve(16);
 }
 
-Operand Recorder::operand(ext v) const {
-  const std::uint32_t k = v.origin();
-  if (k != 0 && k <= log_.size() && xfloat_detail::same_bits(log_[k - 1].result, v)) return {v.with_origin(0), k};
-  return {v.with_origin(0), 0};
+void Recorder::place(int cell, Source source, std::uint32_t entry) {
+  Place& p = places_[static_cast<std::size_t>(cell)];
+  if (p.entry != 0) --logs_[p.log].cells;
+  p.source = source;
+  p.log = entry != 0 ? current_ : 0;
+  p.entry = entry;
+  p.order = ++order_;
+  if (entry != 0) ++logs_[current_].cells;
+  std::optional<Stop>& stop = stops_[static_cast<std::size_t>(cell)];
+  if (stop) {
+    stop.reset();
+    --stopped_;
+  }
 }
 
-ext Recorder::numbered(Step step) {
-  const ext result = step.result.with_origin(0);
-  step.result = result;
-  log_.push_back(std::move(step));
-  return result.with_origin(static_cast<std::uint32_t>(log_.size()));
-}
+void Recorder::typed(int cell) { place(cell, Source::Typed, 0); }
 
-ext Recorder::read(Op op, int cell, std::string_view text, ext result) {
-  Step step;
-  step.op = op;
-  step.cell = cell;
-  step.text.assign(text);
-  step.result = result;
-  return numbered(std::move(step));
-}
-
-ext Recorder::operation(Op op, ext a, ext result) {
-  Step step;
-  step.op = op;
-  step.a = operand(a);
-  step.result = result;
-  return numbered(std::move(step));
-}
-
-ext Recorder::operation(Op op, ext a, ext b, ext result) {
-  Step step;
-  step.op = op;
-  step.a = operand(a);
-  step.b = operand(b);
-  step.result = result;
-  return numbered(std::move(step));
-}
-
-void Recorder::test(int cell, Test::Kind kind, bool held, std::string_view text) {
-  if (frames_.empty()) return;
-  tests_.push_back({cell, kind, held, std::string(text)});
-}
-
-Working& Recorder::start(int cell, Source source, std::string_view text) {
-  Working& w = cells_[static_cast<std::size_t>(cell)];
-  w.source = source;
-  w.text.assign(text);
-  w.trigger = frames_.empty() ? 0 : frames_.back().trigger;
-  w.copied_from = 0;
-  w.value = {};
-  w.steps.clear();
-  w.tests.clear();
-  if (!frames_.empty()) w.tests.assign(tests_.begin() + static_cast<std::ptrdiff_t>(frames_.back().test_base), tests_.end());
-  w.stop.reset();
-  w.order = ++order_;
-  return w;
-}
-
-void Recorder::typed(int cell, std::string_view text) { start(cell, Source::Typed, text); }
-
-void Recorder::wrote_text(int cell, std::string_view text, int copied_from) {
-  Working& w = start(cell, copied_from != 0 ? Source::Copy : Source::Text, text);
-  w.copied_from = copied_from;
-}
-
-void Recorder::cleared(int cell) { start(cell, Source::Cleared, {}); }
+void Recorder::cleared(int cell) { place(cell, Source::Cleared, 0); }
 
 void Recorder::forget() {
-  for (Working& w : cells_) w = Working{};
+  for (int cell = kFirstCell; cell <= kLastCell; ++cell) place(cell, Source::None, 0);
 }
 
-// The steps that led to the written value, found from its origin through
-// the operands' origins, keep the order in which they ran and are numbered
-// afresh from 1.
-void Recorder::wrote_number(int cell, ext value, std::string_view text) {
-  Working& w = start(cell, Source::Number, text);
-  const Operand written = operand(value);
-  std::vector<std::uint32_t>& chosen = chosen_;
-  chosen.clear();
-  if (written.step != 0) chosen.push_back(written.step);
-  for (std::size_t i = 0; i < chosen.size(); ++i) {
-    const Step& step = log_[chosen[i] - 1];
-    for (const Operand* o : {&step.a, &step.b}) {
-      if (o->step != 0 && std::find(chosen.begin(), chosen.end(), o->step) == chosen.end()) chosen.push_back(o->step);
+void Recorder::write(int cell, Source source, int other, std::string_view text, ext value) {
+  if (frames_.empty()) {
+    place(cell, Source::Typed, 0);  // set from outside any run: as typed
+    return;
+  }
+  const std::uint32_t value_step = origin(value);
+  Log& l = log();
+  if (l.used == l.entries.size()) l.entries.resize(l.entries.size() * 2 + 256);
+  Entry& e = l.entries[l.used++];
+  e.op = Op::Number;
+  e.source = source;
+  e.cell = static_cast<std::uint8_t>(cell);
+  e.other = static_cast<std::uint8_t>(other);
+  e.trigger = static_cast<std::uint8_t>(frames_.back().trigger);
+  e.b_step = static_cast<std::uint32_t>(l.tests.size());
+  l.tests.push_back(frames_.back().tests);
+  e.a_step = value_step;
+  e.a = value.with_origin(0);
+  e.text = static_cast<std::uint32_t>(l.texts.size());
+  e.text_size = static_cast<std::uint32_t>(text.size());
+  l.texts.append(text);
+  place(cell, source, static_cast<std::uint32_t>(l.used));
+}
+
+void Recorder::wrote_text(int cell, std::string_view text, int copied_from) {
+  write(cell, copied_from != 0 ? Source::Copy : Source::Text, copied_from, text, ext{});
+}
+
+void Recorder::wrote_number(int cell, ext value, std::string_view text) { write(cell, Source::Number, 0, text, value); }
+
+void Recorder::begin_run(int trigger) {
+  if (frames_.empty() && log().used != 0) {
+    // A new change from outside: a log that no working stands in any more.
+    std::size_t free = logs_.size();
+    for (std::size_t k = 0; k < logs_.size() && free == logs_.size(); ++k) {
+      if (logs_[k].cells == 0) free = k;
     }
+    if (free == logs_.size()) logs_.emplace_back();
+    current_ = static_cast<std::uint16_t>(free);
+    log_ = &logs_[free];
+    logs_[free].used = 0;
+    logs_[free].tests.clear();
+    logs_[free].texts.clear();
   }
-  std::sort(chosen.begin(), chosen.end());
-  const auto renumbered = [&chosen](std::uint32_t k) -> std::uint32_t {
-    if (k == 0) return 0;
-    return static_cast<std::uint32_t>(std::lower_bound(chosen.begin(), chosen.end(), k) - chosen.begin()) + 1;
-  };
-  for (std::uint32_t k : chosen) {
-    Step& step = w.steps.emplace_back(log_[k - 1]);
-    step.a.step = renumbered(step.a.step);
-    step.b.step = renumbered(step.b.step);
-  }
-  w.value = {written.value, renumbered(written.step)};
+  frames_.push_back({trigger, order_, {}});
 }
-
-void Recorder::begin_run(int trigger) { frames_.push_back({log_.size(), tests_.size(), trigger, order_}); }
 
 void Recorder::end_run(const std::string* failure) {
   const Frame frame = frames_.back();
   frames_.pop_back();
-  log_.resize(frame.log_base);
-  tests_.resize(frame.test_base);
   if (failure == nullptr) {
     // A run from the same cell that ends normally is the latest word on
     // what it writes.
-    for (Working& w : cells_) {
-      if (w.stop && w.stop->trigger == frame.trigger) w.stop.reset();
+    if (stopped_ == 0) return;
+    for (std::optional<Stop>& stop : stops_) {
+      if (stop && stop->trigger == frame.trigger) {
+        stop.reset();
+        --stopped_;
+      }
     }
     return;
   }
@@ -163,19 +131,87 @@ void Recorder::end_run(const std::string* failure) {
   for (bool changed = true; changed;) {
     changed = false;
     for (int cell = kFirstCell; cell <= kLastCell; ++cell) {
-      Working& w = cells_[static_cast<std::size_t>(cell)];
-      if (marked[static_cast<std::size_t>(cell)] || w.order > frame.order) continue;
-      if (w.source != Source::Number && w.source != Source::Copy && w.source != Source::Text) continue;
+      const auto c = static_cast<std::size_t>(cell);
+      const Place& p = places_[c];
+      if (marked[c] || p.order > frame.order) continue;
+      if (p.source != Source::Number && p.source != Source::Copy && p.source != Source::Text) continue;
+      const Working& w = of(cell);
       bool hit = w.reads(frame.trigger);
       for (int other = kFirstCell; other <= kLastCell && !hit; ++other) {
         hit = marked[static_cast<std::size_t>(other)] && w.reads(other);
       }
       if (!hit) continue;
-      marked[static_cast<std::size_t>(cell)] = true;
-      w.stop = Stop{*failure, frame.trigger};
+      marked[c] = true;
+      if (!stops_[c]) ++stopped_;
+      stops_[c] = Stop{*failure, frame.trigger};
       changed = true;
     }
   }
+}
+
+const Working& Recorder::of(int cell) const {
+  const auto c = static_cast<std::size_t>(cell);
+  if (made_order_[c] != places_[c].order || places_[c].order == 0) make(cell);
+  made_[c].stop = stops_[c];
+  return made_[c];
+}
+
+// A cell's Working from its log: the write, the steps that led to its
+// value (found from the value's step through the operands' steps, in the
+// order they ran, numbered afresh from 1), and the text tests of its run
+// before it (nested runs left out).
+void Recorder::make(int cell) const {
+  const auto c = static_cast<std::size_t>(cell);
+  const Place& p = places_[c];
+  Working& w = made_[c];
+  made_order_[c] = p.order;
+  w = Working{};
+  w.source = p.source;
+  w.order = p.order;
+  if (p.entry == 0) return;
+  const Log& l = logs_[p.log];
+  const Entry& write = l.entries[p.entry - 1];
+  w.text.assign(l.texts, write.text, write.text_size);
+  w.trigger = write.trigger;
+  const Tests& tests = l.tests[write.b_step];
+  for (int kind = 0; kind < 2; ++kind) {
+    for (int c = kFirstCell; c <= kLastCell; ++c) {
+      const auto word = static_cast<std::size_t>(c >> 6);
+      const std::uint64_t bit = std::uint64_t{1} << (c & 63);
+      if ((tests.tested[kind][word] & bit) == 0) continue;
+      w.tests.push_back({c, static_cast<Test::Kind>(kind), (tests.held[kind][word] & bit) != 0});
+    }
+  }
+  if (write.source == Source::Copy) w.copied_from = write.other;
+  if (write.source != Source::Number) return;
+  std::vector<std::uint32_t>& chosen = chosen_;
+  chosen.clear();
+  if (write.a_step != 0) chosen.push_back(write.a_step);
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    const Entry& e = l.entries[chosen[i] - 1];
+    for (const std::uint32_t k : {e.a_step, e.b_step}) {
+      if (k != 0 && std::find(chosen.begin(), chosen.end(), k) == chosen.end()) chosen.push_back(k);
+    }
+  }
+  std::sort(chosen.begin(), chosen.end());
+  const auto renumbered = [&chosen](std::uint32_t k) -> std::uint32_t {
+    if (k == 0) return 0;
+    return static_cast<std::uint32_t>(std::lower_bound(chosen.begin(), chosen.end(), k) - chosen.begin()) + 1;
+  };
+  for (const std::uint32_t k : chosen) {
+    const Entry& e = l.entries[k - 1];
+    Step& step = w.steps.emplace_back();
+    step.op = e.op;
+    step.result = e.result;
+    if (is_read(e.op)) {
+      step.cell = e.cell;
+      step.text.assign(l.texts, e.text, e.text_size);
+      continue;
+    }
+    step.a = {e.a, renumbered(e.a_step)};
+    if (is_binary(e.op)) step.b = {e.b, renumbered(e.b_step)};
+  }
+  w.value = {write.a, renumbered(write.a_step)};
 }
 
 // --- exact values --------------------------------------------------------------
@@ -458,8 +494,7 @@ std::optional<SheetCheck> sheet_check(const Working& w, const Labels& labels) {
 // "none"), trigger and copiedFrom (a cell, or null), formula (words, or
 // null), spreadsheet ({formula, gives, same}, or null), value (the written
 // value as an operand), steps ([{op, cell/name/label/text for reads, a, b,
-// result, rounding}]), tests ([{cell, name, label, test, held, text,
-// words}]), stop ({failure, trigger}, or null) and changed ([{cell, name,
+// result, rounding}]), tests ([{cell, name, label, test, held, words}]), stop ({failure, trigger}, or null) and changed ([{cell, name,
 // label, then, now}]: cells read whose text has changed since). An operand
 // is {step (0: a constant), shown, exact, bits}; bits is the extended value's
 // sign and exponent and its significand in hexadecimal ("3ffb:a3d7...").
@@ -473,7 +508,8 @@ std::string working_json(const Working& w, int cell, const Labels& labels) {
   out += ",\"text\":";
   json_string(out, labels.current_text ? labels.current_text(cell) : w.text);
   out += ",\"written\":";
-  json_string(out, w.text);
+  const bool computed = w.source == Source::Number || w.source == Source::Copy || w.source == Source::Text;
+  json_string(out, computed || !labels.current_text ? w.text : labels.current_text(cell));
   out += ",\"source\":\"";
   out += source_key(w.source);
   out += "\",\"trigger\":";
@@ -539,8 +575,6 @@ std::string working_json(const Working& w, int cell, const Labels& labels) {
     out += t.kind == Test::Kind::Empty ? "empty" : "zero";
     out += "\",\"held\":";
     out += t.held ? "true" : "false";
-    out += ",\"text\":";
-    json_string(out, t.text);
     out += ",\"words\":";
     json_string(out, test_words(t));
     out.push_back('}');
@@ -609,7 +643,7 @@ std::string working_text(const Working& w, int cell, const Labels& labels) {
       break;
   }
   if (w.trigger != 0) out += "Computed when " + named(w.trigger) + " changed.\n";
-  for (const Test& t : w.tests) out += "Test: " + named(t.cell) + " \"" + t.text + "\" " + test_words(t) + ".\n";
+  for (const Test& t : w.tests) out += "Test: " + named(t.cell) + " " + test_words(t) + ".\n";
   for (std::size_t k = 0; k < w.steps.size(); ++k) {
     const Step& s = w.steps[k];
     out += std::to_string(k + 1) + ". ";

@@ -35,6 +35,7 @@
 
 #include "engine/cells.h"
 #include "engine/xfloat.h"
+#include "engine/xfloat_parts.h"
 
 namespace engine::working {
 
@@ -70,7 +71,6 @@ struct Test {
   int cell = 0;
   Kind kind = Kind::Empty;
   bool held = false;  // the text was empty / was exactly "0"
-  std::string text;   // the text tested
 };
 
 enum class Source : std::uint8_t {
@@ -103,22 +103,60 @@ struct Working {
   bool reads(int cell) const;
 };
 
+// Keeps the record compactly while handlers run: one entry per operation,
+// text test, run and write, appended to a log of the top-level change that
+// started them (a keystroke, a clearing), with the texts read beside it.
+// Each cell keeps only where its last write stands in a log; a log is kept
+// while a cell's working is in it, and used again once none is. The
+// Working of a cell is made from its log when asked for.
 class Recorder {
  public:
   Recorder();
 
-  // The working of a cell's current text.
-  const Working& of(int cell) const { return cells_[static_cast<std::size_t>(cell)]; }
+  // The working of a cell's current text; valid until the next change.
+  const Working& of(int cell) const;
   // Whether a handler run is being recorded.
   bool running() const { return !frames_.empty(); }
 
-  // --- called by the engine ------------------------------------------------
-  ext read(Op op, int cell, std::string_view text, ext result);
-  ext operation(Op op, ext a, ext result);
-  ext operation(Op op, ext a, ext b, ext result);
-  void test(int cell, Test::Kind kind, bool held, std::string_view text);
+  // --- called by the engine (in the keystroke's path: kept small, inline) ---
+  ext read(Op op, int cell, std::string_view text, ext result) {
+    Log& l = log();
+    Entry& e = append(op, result);
+    e.cell = static_cast<std::uint8_t>(cell);
+    e.text = static_cast<std::uint32_t>(l.texts.size());
+    e.text_size = static_cast<std::uint32_t>(text.size());
+    e.a_step = e.b_step = 0;
+    l.texts.append(text);
+    return e.result.with_origin(static_cast<std::uint32_t>(l.used));
+  }
+  ext operation(Op op, ext a, ext result) {
+    const std::uint32_t a_step = origin(a);
+    Entry& e = append(op, result);
+    e.a_step = a_step;
+    e.b_step = 0;
+    e.a = a;
+    return e.result.with_origin(static_cast<std::uint32_t>(log_->used));
+  }
+  ext operation(Op op, ext a, ext b, ext result) {
+    const std::uint32_t a_step = origin(a);
+    const std::uint32_t b_step = origin(b);
+    Entry& e = append(op, result);
+    e.a_step = a_step;
+    e.b_step = b_step;
+    e.a = a;
+    e.b = b;
+    return e.result.with_origin(static_cast<std::uint32_t>(log_->used));
+  }
+  void test(int cell, Test::Kind kind, bool held) {
+    Tests& t = frames_.back().tests;
+    const auto word = static_cast<std::size_t>(cell >> 6);
+    const std::uint64_t bit = std::uint64_t{1} << (cell & 63);
+    const auto k = static_cast<std::size_t>(kind);
+    t.tested[k][word] |= bit;
+    t.held[k][word] = held ? t.held[k][word] | bit : t.held[k][word] & ~bit;
+  }
 
-  void typed(int cell, std::string_view text);
+  void typed(int cell);
   void wrote_number(int cell, ext value, std::string_view text);
   void wrote_text(int cell, std::string_view text, int copied_from);
   void cleared(int cell);
@@ -129,32 +167,89 @@ class Recorder {
   void end_run(const std::string* failure);
 
  private:
+  // An operation, or a write with its value and text.
+  struct Entry {
+    Op op;
+    Source source;  // a write's; None for an operation
+    std::uint8_t cell;   // read, write
+    std::uint8_t other;  // write: the cell copied
+    std::uint8_t trigger;  // write: the cell whose change started its run
+    std::uint32_t a_step, b_step;
+    std::uint32_t text, text_size;  // read, write: in Log::texts
+    ext a, b, result;
+  };
+  // The text tests a run has made so far, by kind and cell: which cells
+  // were tested, and in which the test held (the last time).
+  struct Tests {
+    std::uint64_t tested[2][2] = {};
+    std::uint64_t held[2][2] = {};
+  };
+  struct Log {
+    std::vector<Entry> entries;  // the first `used` of them, the rest made ready
+    std::size_t used = 0;
+    std::vector<Tests> tests;  // at each write, its run's tests so far
+    std::string texts;
+    int cells = 0;  // how many cells' workings stand in it
+  };
+  struct Place {
+    Source source = Source::None;
+    std::uint16_t log = 0;
+    std::uint32_t entry = 0;  // the write's entry, from 1 (0: none)
+    std::uint64_t order = 0;
+  };
   struct Frame {
-    std::size_t log_base;
-    std::size_t test_base;
     int trigger;
     std::uint64_t order;
+    Tests tests;
   };
-  Working& start(int cell, Source source, std::string_view text);
-  ext numbered(Step step);
-  Operand operand(ext v) const;
+  Log& log() { return *log_; }
+  Entry& append(Op op, ext result) {
+    Log& l = *log_;
+    if (l.used == l.entries.size()) l.entries.resize(l.entries.size() * 2 + 256);
+    Entry& e = l.entries[l.used++];
+    e.op = op;
+    e.source = Source::None;
+    e.result = result.with_origin(0);
+    return e;
+  }
+  // The step that gave `v` (its origin, when that step's result is `v`), or
+  // 0 for a constant. An operand keeps its origin in the log; readers of
+  // Entry::a and ::b use a_step and b_step.
+  std::uint32_t origin(ext v) const {
+    const std::uint32_t k = v.origin();
+    const Log& l = *log_;
+    if (k != 0 && k <= l.used && l.entries[k - 1].source == Source::None &&
+        xfloat_detail::same_bits(l.entries[k - 1].result, v)) {
+      return k;
+    }
+    return 0;
+  }
+  void write(int cell, Source source, int other, std::string_view text, ext value);
+  void place(int cell, Source source, std::uint32_t entry);
+  void make(int cell) const;
 
-  std::vector<Step> log_;
-  std::vector<Test> tests_;
+  std::vector<Log> logs_;
+  std::uint16_t current_ = 0;
+  Log* log_ = nullptr;  // logs_[current_]
   std::vector<Frame> frames_;
-  std::vector<std::uint32_t> chosen_;  // scratch for wrote_number
-  std::array<Working, kLastCell + 1> cells_;
+  std::array<Place, kLastCell + 1> places_;
+  std::array<std::optional<Stop>, kLastCell + 1> stops_;
+  int stopped_ = 0;  // cells with a stop
   std::uint64_t order_ = 0;
+  mutable std::array<Working, kLastCell + 1> made_;
+  mutable std::array<std::uint64_t, kLastCell + 1> made_order_{};
+  mutable std::vector<std::uint32_t> chosen_;
 };
 
 // The recorder of the handler run in progress on this thread, or null; the
 // arithmetic records into it. Set by the sheet around each run.
-Recorder* active() noexcept;
+extern constinit thread_local Recorder* active_recorder;
+inline Recorder* active() noexcept { return active_recorder; }
 
 class Activation {
  public:
-  explicit Activation(Recorder* recorder) noexcept;
-  ~Activation();
+  explicit Activation(Recorder* recorder) noexcept : previous_(active_recorder) { active_recorder = recorder; }
+  ~Activation() { active_recorder = previous_; }
   Activation(const Activation&) = delete;
   Activation& operator=(const Activation&) = delete;
 
