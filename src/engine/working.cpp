@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <limits>
+#include <utility>
 
+#include "engine/failure.h"
 #include "engine/number_text.h"
 #include "engine/xfloat_parts.h"
 
@@ -68,7 +70,7 @@ void Recorder::write(int cell, Source source, int other, std::string_view text, 
     place(cell, Source::Typed, 0);  // set from outside any run: as typed
     return;
   }
-  const std::uint32_t value_step = origin(value);
+  const std::uint32_t value_step = value.origin();
   Log& l = log();
   if (l.used == l.entries.size()) l.entries.resize(l.entries.size() * 2 + 256);
   Entry& e = l.entries[l.used++];
@@ -77,8 +79,12 @@ void Recorder::write(int cell, Source source, int other, std::string_view text, 
   e.cell = static_cast<std::uint8_t>(cell);
   e.other = static_cast<std::uint8_t>(other);
   e.trigger = static_cast<std::uint8_t>(frames_.back().trigger);
-  e.b_step = static_cast<std::uint32_t>(l.tests.size());
-  l.tests.push_back(frames_.back().tests);
+  Frame& frame = frames_.back();
+  if (frame.snapshot == kNone) {
+    frame.snapshot = static_cast<std::uint32_t>(l.tests.size());
+    l.tests.push_back(frame.tests);
+  }
+  e.b_step = frame.snapshot;
   e.a_step = value_step;
   e.a = value.with_origin(0);
   e.text = static_cast<std::uint32_t>(l.texts.size());
@@ -107,7 +113,7 @@ void Recorder::begin_run(int trigger) {
     logs_[free].tests.clear();
     logs_[free].texts.clear();
   }
-  frames_.push_back({trigger, order_, {}});
+  frames_.push_back({trigger, order_, {}, kNone});
 }
 
 void Recorder::end_run(const std::string* failure) {
@@ -149,6 +155,19 @@ void Recorder::end_run(const std::string* failure) {
   }
 }
 
+// The step an operand of entry `at` names: an earlier operation whose
+// result is the operand's value, or 0 (a constant, or an origin from
+// elsewhere).
+std::uint32_t Recorder::step_of(const Log& l, std::uint32_t at, std::uint32_t k, ext v) {
+  if (k == 0 || k >= at || l.entries[k - 1].source != Source::None) return 0;
+  return xfloat_detail::same_bits(result_of(l.entries[k - 1]), v) ? k : 0;
+}
+
+ext Recorder::result_of(const Entry& e) {
+  if (e.op == Op::Double) return ext(bit_cast<double>(e.result.significand()));
+  return e.result;
+}
+
 const Working& Recorder::of(int cell) const {
   const auto c = static_cast<std::size_t>(cell);
   if (made_order_[c] != places_[c].order || places_[c].order == 0) make(cell);
@@ -186,14 +205,19 @@ void Recorder::make(int cell) const {
   if (write.source != Source::Number) return;
   std::vector<std::uint32_t>& chosen = chosen_;
   chosen.clear();
-  if (write.a_step != 0) chosen.push_back(write.a_step);
+  const std::uint32_t written = step_of(l, p.entry, write.a_step, write.a);
+  if (written != 0) chosen.push_back(written);
   for (std::size_t i = 0; i < chosen.size(); ++i) {
     const Entry& e = l.entries[chosen[i] - 1];
-    for (const std::uint32_t k : {e.a_step, e.b_step}) {
+    if (is_read(e.op)) continue;
+    for (const std::uint32_t k : {step_of(l, chosen[i], e.a_step, e.a), step_of(l, chosen[i], e.b_step, e.b)}) {
       if (k != 0 && std::find(chosen.begin(), chosen.end(), k) == chosen.end()) chosen.push_back(k);
     }
   }
-  std::sort(chosen.begin(), chosen.end());
+  // Few: sorted in place.
+  for (std::size_t i = 1; i < chosen.size(); ++i) {
+    for (std::size_t j = i; j > 0 && chosen[j] < chosen[j - 1]; --j) std::swap(chosen[j], chosen[j - 1]);
+  }
   const auto renumbered = [&chosen](std::uint32_t k) -> std::uint32_t {
     if (k == 0) return 0;
     return static_cast<std::uint32_t>(std::lower_bound(chosen.begin(), chosen.end(), k) - chosen.begin()) + 1;
@@ -202,16 +226,16 @@ void Recorder::make(int cell) const {
     const Entry& e = l.entries[k - 1];
     Step& step = w.steps.emplace_back();
     step.op = e.op;
-    step.result = e.result;
+    step.result = result_of(e);
     if (is_read(e.op)) {
       step.cell = e.cell;
       step.text.assign(l.texts, e.text, e.text_size);
       continue;
     }
-    step.a = {e.a, renumbered(e.a_step)};
-    if (is_binary(e.op)) step.b = {e.b, renumbered(e.b_step)};
+    step.a = {e.a.with_origin(0), renumbered(step_of(l, k, e.a_step, e.a))};
+    if (is_binary(e.op)) step.b = {e.b.with_origin(0), renumbered(step_of(l, k, e.b_step, e.b))};
   }
-  w.value = {write.a, renumbered(write.a_step)};
+  w.value = {write.a.with_origin(0), renumbered(written)};
 }
 
 // --- exact values --------------------------------------------------------------
@@ -237,9 +261,9 @@ void multiply(Big& n, std::uint32_t factor) {
 std::string digits(const Big& n) {
   std::string out = std::to_string(n.empty() ? 0 : n.back());
   for (std::size_t i = n.size() - 1; i-- > 0;) {
-    char limb[10];
-    std::snprintf(limb, sizeof limb, "%09u", static_cast<unsigned>(n[i]));
-    out += limb;
+    char limb[9];
+    for (std::uint32_t v = n[i], k = 9; k-- > 0; v /= 10) limb[k] = static_cast<char>('0' + v % 10);
+    out.append(limb, 9);
   }
   return out;
 }
@@ -329,6 +353,13 @@ const char* source_key(Source source) {
   return "";
 }
 
+// `v` in `digits` lower-case hexadecimal digits.
+std::string hex(std::uint64_t v, int digits) {
+  std::string out(static_cast<std::size_t>(digits), '0');
+  for (int k = digits; k-- > 0; v >>= 4) out[static_cast<std::size_t>(k)] = "0123456789abcdef"[v & 15];
+  return out;
+}
+
 void json_string(std::string& out, std::string_view s) {
   out.push_back('"');
   for (const char c : s) {
@@ -340,9 +371,8 @@ void json_string(std::string& out, std::string_view s) {
       case '\t': out += "\\t"; break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
-          char esc[8];
-          std::snprintf(esc, sizeof esc, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-          out += esc;
+          out += "\\u00";
+          out += hex(static_cast<unsigned char>(c), 2);
         } else {
           out.push_back(c);
         }
@@ -352,11 +382,7 @@ void json_string(std::string& out, std::string_view s) {
 }
 
 std::string bits(ext v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04x:%016llx",
-                static_cast<unsigned>((v.negative() ? 0x8000u : 0u) | v.biased_exponent()),
-                static_cast<unsigned long long>(v.significand()));
-  return text;
+  return hex((v.negative() ? 0x8000u : 0u) | v.biased_exponent(), 4) + ":" + hex(v.significand(), 16);
 }
 
 std::string with_separator(std::string text, const std::string& separator) {
@@ -371,6 +397,16 @@ struct Expression {
   int precedence;  // 1: + -, 2: × /, 3: a name, a number or a function
   double value;    // in double arithmetic throughout, as a spreadsheet computes
 };
+
+// A function of the worksheet's as a spreadsheet has it: of a double, to
+// the nearest double (NaN where it fails).
+double in_doubles(ext (*f)(ext), double x) {
+  try {
+    return nearest_double(f(ext(x)));
+  } catch (const Failure&) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+}
 
 class Formulas {
  public:
@@ -405,15 +441,15 @@ class Formulas {
       case Op::Double: return of(s.a);
       case Op::Truncate: {
         const Expression a = of(s.a);
-        return {(sheet_ ? "TRUNC(" : "trunc(") + a.text + ")", 3, std::trunc(a.value)};
+        return {(sheet_ ? "TRUNC(" : "trunc(") + a.text + ")", 3, nearest_double(truncate(ext(a.value)))};
       }
       case Op::Ln: {
         const Expression a = of(s.a);
-        return {(sheet_ ? "LN(" : "ln(") + a.text + ")", 3, std::log(a.value)};
+        return {(sheet_ ? "LN(" : "ln(") + a.text + ")", 3, in_doubles(ln, a.value)};
       }
       case Op::Exp: {
         const Expression a = of(s.a);
-        return {(sheet_ ? "EXP(" : "exp(") + a.text + ")", 3, std::exp(a.value)};
+        return {(sheet_ ? "EXP(" : "exp(") + a.text + ")", 3, in_doubles(exp, a.value)};
       }
       default: break;
     }

@@ -33,11 +33,20 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/bits.h"
 #include "engine/cells.h"
 #include "engine/xfloat.h"
 #include "engine/xfloat_parts.h"
 
 namespace engine::working {
+
+// The recording in the keystroke's path: inline natively, where it is
+// fast; once, out of line, in the page's module, where size counts.
+#if defined(__EMSCRIPTEN__)
+#define BRACKWOOD_RECORDING [[gnu::noinline]]
+#else
+#define BRACKWOOD_RECORDING inline
+#endif
 
 enum class Op : std::uint8_t {
   Number,    // a cell's text read as a number
@@ -119,7 +128,7 @@ class Recorder {
   bool running() const { return !frames_.empty(); }
 
   // --- called by the engine (in the keystroke's path: kept small, inline) ---
-  ext read(Op op, int cell, std::string_view text, ext result) {
+  BRACKWOOD_RECORDING ext read(Op op, int cell, std::string_view text, ext result) {
     Log& l = log();
     Entry& e = append(op, result);
     e.cell = static_cast<std::uint8_t>(cell);
@@ -129,17 +138,17 @@ class Recorder {
     l.texts.append(text);
     return e.result.with_origin(static_cast<std::uint32_t>(l.used));
   }
-  ext operation(Op op, ext a, ext result) {
-    const std::uint32_t a_step = origin(a);
+  BRACKWOOD_RECORDING ext operation(Op op, ext a, ext result) {
+    const std::uint32_t a_step = a.origin();
     Entry& e = append(op, result);
     e.a_step = a_step;
     e.b_step = 0;
     e.a = a;
     return e.result.with_origin(static_cast<std::uint32_t>(log_->used));
   }
-  ext operation(Op op, ext a, ext b, ext result) {
-    const std::uint32_t a_step = origin(a);
-    const std::uint32_t b_step = origin(b);
+  BRACKWOOD_RECORDING ext operation(Op op, ext a, ext b, ext result) {
+    const std::uint32_t a_step = a.origin();
+    const std::uint32_t b_step = b.origin();
     Entry& e = append(op, result);
     e.a_step = a_step;
     e.b_step = b_step;
@@ -147,8 +156,25 @@ class Recorder {
     e.b = b;
     return e.result.with_origin(static_cast<std::uint32_t>(log_->used));
   }
-  void test(int cell, Test::Kind kind, bool held) {
-    Tests& t = frames_.back().tests;
+  // A rounding to a double: the double is kept as it is, and made an
+  // extended value only when the working is made.
+  BRACKWOOD_RECORDING std::uint32_t rounded(ext a, double result) {
+    const std::uint32_t a_step = a.origin();
+    Log& l = *log_;
+    if (l.used == l.entries.size()) l.entries.resize(l.entries.size() * 2 + 256);
+    Entry& e = l.entries[l.used++];
+    e.op = Op::Double;
+    e.source = Source::None;
+    e.a_step = a_step;
+    e.b_step = 0;
+    e.a = a;
+    e.result = ext::from_fields(false, 0, bit_cast<std::uint64_t>(result));
+    return static_cast<std::uint32_t>(l.used);
+  }
+  BRACKWOOD_RECORDING void test(int cell, Test::Kind kind, bool held) {
+    Frame& frame = frames_.back();
+    frame.snapshot = kNone;
+    Tests& t = frame.tests;
     const auto word = static_cast<std::size_t>(cell >> 6);
     const std::uint64_t bit = std::uint64_t{1} << (cell & 63);
     const auto k = static_cast<std::size_t>(kind);
@@ -176,7 +202,8 @@ class Recorder {
     std::uint8_t trigger;  // write: the cell whose change started its run
     std::uint32_t a_step, b_step;
     std::uint32_t text, text_size;  // read, write: in Log::texts
-    ext a, b, result;
+    ext a, b;
+    ext result;  // for Op::Double the double's bits as its significand (result_of)
   };
   // The text tests a run has made so far, by kind and cell: which cells
   // were tested, and in which the test held (the last time).
@@ -197,13 +224,15 @@ class Recorder {
     std::uint32_t entry = 0;  // the write's entry, from 1 (0: none)
     std::uint64_t order = 0;
   };
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
   struct Frame {
     int trigger;
     std::uint64_t order;
     Tests tests;
+    std::uint32_t snapshot = kNone;  // the copy of `tests` in the log, while it holds
   };
   Log& log() { return *log_; }
-  Entry& append(Op op, ext result) {
+  BRACKWOOD_RECORDING Entry& append(Op op, ext result) {
     Log& l = *log_;
     if (l.used == l.entries.size()) l.entries.resize(l.entries.size() * 2 + 256);
     Entry& e = l.entries[l.used++];
@@ -212,18 +241,10 @@ class Recorder {
     e.result = result.with_origin(0);
     return e;
   }
-  // The step that gave `v` (its origin, when that step's result is `v`), or
-  // 0 for a constant. An operand keeps its origin in the log; readers of
-  // Entry::a and ::b use a_step and b_step.
-  std::uint32_t origin(ext v) const {
-    const std::uint32_t k = v.origin();
-    const Log& l = *log_;
-    if (k != 0 && k <= l.used && l.entries[k - 1].source == Source::None &&
-        xfloat_detail::same_bits(l.entries[k - 1].result, v)) {
-      return k;
-    }
-    return 0;
-  }
+  // An operand's step as recorded is its value's origin, checked when the
+  // working is made (step_of).
+  static std::uint32_t step_of(const Log& l, std::uint32_t at, std::uint32_t k, ext v);
+  static ext result_of(const Entry& e);
   void write(int cell, Source source, int other, std::string_view text, ext value);
   void place(int cell, Source source, std::uint32_t entry);
   void make(int cell) const;

@@ -177,9 +177,7 @@ ext div(ext a, ext b) {
 Double as_double(ext v) {
   double result = nearest_double(v);
   if (v.is_finite() && std::isinf(result)) throw_overflow();
-  if (working::Recorder* r = working::active()) {
-    return Double(result, r->operation(Op::Double, v, ext(result)).origin());
-  }
+  if (working::Recorder* r = working::active()) return Double(result, r->rounded(v, result));
   return Double(result, 0);
 }
 
