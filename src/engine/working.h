@@ -21,8 +21,13 @@
 // rendered (working_json, working_text), with the labels the caller gives.
 //
 // Another computation that writes figures (the hold-and-sell analysis) can
-// fill the same Working: a Step per operation, Operand.step naming earlier
-// steps, Step::rounding naming its rounding, `value` the figure written.
+// give its figures the same record and the same panel: the page reads only
+// the JSON of working_json (each step's op, operands {step, shown, exact},
+// result and rounding in words), so a Working with a Step per operation
+// (new Ops for its roundings: half away from zero to the cent, up to the
+// cent, to 0.01 %) and Operand.step naming earlier steps renders as the
+// cells' do. Its exact money is no extended value: Operand would then carry
+// the value as an exact decimal text beside or in place of `ext`.
 #pragma once
 
 #include <array>

@@ -15,6 +15,7 @@ import { sheetView } from './layout.js';
 import { sheetLink } from './link.js';
 import { menuBar } from './menubar.js';
 import { toast } from './notices.js';
+import { workingPanel } from './working.js';
 
 // The cells in the window's Tab order.
 const inputs = [...document.querySelectorAll('input[data-cell]')].sort((a, b) => a.dataset.tab - b.dataset.tab);
@@ -46,6 +47,7 @@ const chart = yearChart(document.querySelector('#hold-chart .plot'), 'HoldChartT
 const whatIf = whatIfChart(document.querySelector('#whatif-chart .plot'), 'WhatIfTitle', document.getElementById('whatif-table'));
 const pricePaid = document.getElementById('price_paid');
 let sheet = null;
+workingPanel(document.getElementById('working'), (cell) => sheet?.working(cell));
 let lastField = inputs[0];  // where the focus goes back to from the menus
 
 document.addEventListener('focusin', (event) => {

@@ -278,13 +278,14 @@ describe('nothing leaves the machine', () => {
       if (path.endsWith(' (worker)')) assert.ok(kept.includes(path.slice(0, -9)), path);
     }
     // Sent compressed (a file asked for again unchanged: a 304 without a
-    // body), and the whole site within 100 kB as transferred.
+    // body), and the whole site within 112 kB as transferred: 100 kB, and
+    // the working of each figure that the module keeps (bench/README.md).
     assert.equal([...transferred.keys()].filter((path) => !path.endsWith(' (worker)')).length, own.length);
     for (const [path, { encoding, status }] of transferred) {
       assert.ok(status === 304 || ['br', 'gzip'].includes(encoding), `${path}: ${encoding}`);
     }
     const total = [...transferred.values()].reduce((sum, { bytes }) => sum + bytes, 0);
-    assert.ok(total <= 100 * 1024, `${total} bytes transferred: ${JSON.stringify([...transferred])}`);
+    assert.ok(total <= 112 * 1024, `${total} bytes transferred: ${JSON.stringify([...transferred])}`);
     // Fetched ahead while the page is parsed, and that fetch is the one used.
     assert.equal(requests.filter((url) => new URL(url).pathname === '/brackwood.wasm').length, 1);
     await context.close();
