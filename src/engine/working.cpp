@@ -44,7 +44,7 @@ Recorder::Recorder() {
 
 void Recorder::place(int cell, Source source, std::uint32_t entry) {
   Place& p = places_[static_cast<std::size_t>(cell)];
-  if (p.entry != 0) --logs_[p.log].cells;
+  if (p.entry != 0 && --logs_[p.log].cells == 0 && p.log != current_) free_.push_back(p.log);
   p.source = source;
   p.log = entry != 0 ? current_ : 0;
   p.entry = entry;
@@ -101,17 +101,20 @@ void Recorder::wrote_number(int cell, ext value, std::string_view text) { write(
 
 void Recorder::begin_run(int trigger) {
   if (frames_.empty() && log().used != 0) {
-    // A new change from outside: a log that no working stands in any more.
-    std::size_t free = logs_.size();
-    for (std::size_t k = 0; k < logs_.size() && free == logs_.size(); ++k) {
-      if (logs_[k].cells == 0) free = k;
+    // A new change from outside: a log that no working stands in any more,
+    // this one or one set free, or else a new one.
+    if (log().cells != 0) {
+      if (free_.empty()) {
+        free_.push_back(static_cast<std::uint16_t>(logs_.size()));
+        logs_.emplace_back();
+      }
+      current_ = free_.back();
+      free_.pop_back();
+      log_ = &logs_[current_];
     }
-    if (free == logs_.size()) logs_.emplace_back();
-    current_ = static_cast<std::uint16_t>(free);
-    log_ = &logs_[free];
-    logs_[free].used = 0;
-    logs_[free].tests.clear();
-    logs_[free].texts.clear();
+    log_->used = 0;
+    log_->tests.clear();
+    log_->texts.clear();
   }
   frames_.push_back({trigger, order_, {}, kNone});
 }

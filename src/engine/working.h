@@ -256,7 +256,8 @@ class Recorder {
 
   std::vector<Log> logs_;
   std::uint16_t current_ = 0;
-  Log* log_ = nullptr;  // logs_[current_]
+  Log* log_ = nullptr;                // logs_[current_]
+  std::vector<std::uint16_t> free_;  // logs no working stands in, but the current one
   std::vector<Frame> frames_;
   std::array<Place, kLastCell + 1> places_;
   std::array<std::optional<Stop>, kLastCell + 1> stops_;
