@@ -52,7 +52,8 @@ export function workingPanel(panel, explain) {
     p.append(...parts);
     return p;
   };
-  const operand = (o) => (o.step ? [`step ${o.step} (`, value(o), ')'] : [value(o)]);
+  // An operand: an earlier step (its exact value is at that step) or a constant.
+  const operand = (o) => (o.step ? [`step ${o.step} (${o.shown})`] : [value(o)]);
 
   function stepItem(s) {
     const li = element('li');
@@ -62,7 +63,7 @@ export function workingPanel(panel, explain) {
     }
     if (OPS[s.op]) li.append(...operand(s.a), ` ${OPS[s.op]} `, ...operand(s.b));
     else li.append(`${s.op === 'double' ? 'as a double' : s.op === 'truncate' ? 'truncate' : s.op} of `, ...operand(s.a));
-    li.append(` = `, value(s.result), element('span', 'working-rounding', `, ${s.rounding}`));
+    li.append(element('span', 'working-rounding', `, ${s.rounding}`), ': ', value(s.result));
     return li;
   }
 

@@ -37,7 +37,7 @@ describe('the working of a figure', () => {
     assert.match(await panel.textContent(), /Purchase Price = Nett Operating income \/ \(Capitalization rate in % \/ 100\), truncated toward zero/);
     const items = await steps(page);
     assert.match(items[0], /Nett Operating income holds “45200”, read as a number/);
-    assert.match(items.join('\n'), /\(8\) \/ 100 = 0\.08.*rounded to extended/);
+    assert.match(items.join('\n'), /\(8\) \/ 100, rounded to extended \(64-bit significand, to nearest\): 0\.08/);
     assert.match(items.join('\n'), /rounded to a double/);
     assert.match(items.join('\n'), /truncated toward zero/);
     assert.match(items.at(-1), /written as a number: 565000$/);
@@ -113,7 +113,7 @@ describe('the working of a figure', () => {
     await page.keyboard.press('F1');
     const items = (await steps(page)).join('\n');
     assert.match(items, /holds “45200,5”/);
-    assert.match(items, /\(8\) \/ 100 = 0,08/);
+    assert.match(items, /\(8\) \/ 100, rounded to extended \(64-bit significand, to nearest\): 0,08/);
     assert.match(items.split('\n').at(-1), /565006$/);
     assert.match(await page.locator('#working').textContent(), /=TRUNC\(45200,5\/\(8\/100\)\)/);
     await context.close();
