@@ -37,7 +37,7 @@ Recorder::Recorder() {
   logs_.resize(1);
   logs_[0].entries.resize(256);
   log_ = &logs_[0];
-  logs_[0].tests.reserve(64);
+  logs_[0].marks.reserve(512);
   logs_[0].texts.reserve(2048);
   frames_.reserve(16);
 }
@@ -79,12 +79,7 @@ void Recorder::write(int cell, Source source, int other, std::string_view text, 
   e.cell = static_cast<std::uint8_t>(cell);
   e.other = static_cast<std::uint8_t>(other);
   e.trigger = static_cast<std::uint8_t>(frames_.back().trigger);
-  Frame& frame = frames_.back();
-  if (frame.snapshot == kNone) {
-    frame.snapshot = static_cast<std::uint32_t>(l.tests.size());
-    l.tests.push_back(frame.tests);
-  }
-  e.b_step = frame.snapshot;
+  e.b_step = static_cast<std::uint32_t>(l.marks.size());
   e.a_step = value_step;
   e.a = value.with_origin(0);
   e.text = static_cast<std::uint32_t>(l.texts.size());
@@ -113,15 +108,17 @@ void Recorder::begin_run(int trigger) {
       log_ = &logs_[current_];
     }
     log_->used = 0;
-    log_->tests.clear();
+    log_->marks.clear();
     log_->texts.clear();
   }
-  frames_.push_back({trigger, order_, {}, kNone});
+  frames_.push_back({trigger, order_});
+  log_->marks.push_back(static_cast<std::uint16_t>(kBegin | trigger));
 }
 
 void Recorder::end_run(const std::string* failure) {
   const Frame frame = frames_.back();
   frames_.pop_back();
+  log_->marks.push_back(kEnd);
   if (failure == nullptr) {
     // A run from the same cell that ends normally is the latest word on
     // what it writes.
@@ -195,15 +192,21 @@ void Recorder::make(int cell) const {
   const Entry& write = l.entries[p.entry - 1];
   w.text.assign(l.texts, write.text, write.text_size);
   w.trigger = write.trigger;
-  const Tests& tests = l.tests[write.b_step];
-  for (int kind = 0; kind < 2; ++kind) {
-    for (int c = kFirstCell; c <= kLastCell; ++c) {
-      const auto word = static_cast<std::size_t>(c >> 6);
-      const std::uint64_t bit = std::uint64_t{1} << (c & 63);
-      if ((tests.tested[kind][word] & bit) == 0) continue;
-      w.tests.push_back({c, static_cast<Test::Kind>(kind), (tests.held[kind][word] & bit) != 0});
+  // The tests of the write's own run before it, nested runs left out.
+  int depth = 0;
+  for (std::size_t k = write.b_step; k-- > 0;) {
+    const std::uint16_t m = l.marks[k];
+    if (m == kEnd) {
+      ++depth;
+    } else if ((m & kBegin) != 0) {
+      if (depth-- == 0) break;
+    } else if (depth == 0) {
+      const Test t{m & 0x7F, static_cast<Test::Kind>((m >> 7) & 1), (m & 0x100) != 0};
+      const auto same = [&t](const Test& u) { return u.cell == t.cell && u.kind == t.kind; };
+      if (std::find_if(w.tests.begin(), w.tests.end(), same) == w.tests.end()) w.tests.push_back(t);  // the latest
     }
   }
+  std::reverse(w.tests.begin(), w.tests.end());
   if (write.source == Source::Copy) w.copied_from = write.other;
   if (write.source != Source::Number) return;
   std::vector<std::uint32_t>& chosen = chosen_;

@@ -177,14 +177,7 @@ class Recorder {
     return static_cast<std::uint32_t>(l.used);
   }
   BRACKWOOD_RECORDING void test(int cell, Test::Kind kind, bool held) {
-    Frame& frame = frames_.back();
-    frame.snapshot = kNone;
-    Tests& t = frame.tests;
-    const auto word = static_cast<std::size_t>(cell >> 6);
-    const std::uint64_t bit = std::uint64_t{1} << (cell & 63);
-    const auto k = static_cast<std::size_t>(kind);
-    t.tested[k][word] |= bit;
-    t.held[k][word] = held ? t.held[k][word] | bit : t.held[k][word] & ~bit;
+    log_->marks.push_back(static_cast<std::uint16_t>(cell | (static_cast<int>(kind) << 7) | (held ? 0x100 : 0)));
   }
 
   void typed(int cell);
@@ -210,16 +203,15 @@ class Recorder {
     ext a, b;
     ext result;  // for Op::Double the double's bits as its significand (result_of)
   };
-  // The text tests a run has made so far, by kind and cell: which cells
-  // were tested, and in which the test held (the last time).
-  struct Tests {
-    std::uint64_t tested[2][2] = {};
-    std::uint64_t held[2][2] = {};
-  };
+  // The text tests in the order they were made, among the runs' starts
+  // and ends: a test is its cell, its kind (bit 7) and whether it held
+  // (bit 8); a run's start is kBegin with its trigger, its end kEnd.
+  static constexpr std::uint16_t kBegin = 0x8000;
+  static constexpr std::uint16_t kEnd = 0xC000;
   struct Log {
     std::vector<Entry> entries;  // the first `used` of them, the rest made ready
     std::size_t used = 0;
-    std::vector<Tests> tests;  // at each write, its run's tests so far
+    std::vector<std::uint16_t> marks;  // tests and runs; a write keeps how many came before it
     std::string texts;
     int cells = 0;  // how many cells' workings stand in it
   };
@@ -229,12 +221,9 @@ class Recorder {
     std::uint32_t entry = 0;  // the write's entry, from 1 (0: none)
     std::uint64_t order = 0;
   };
-  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
   struct Frame {
-    int trigger;
-    std::uint64_t order;
-    Tests tests;
-    std::uint32_t snapshot = kNone;  // the copy of `tests` in the log, while it holds
+    int trigger = 0;
+    std::uint64_t order = 0;
   };
   Log& log() { return *log_; }
   BRACKWOOD_RECORDING Entry& append(Op op, ext result) {
