@@ -14,7 +14,7 @@ void Sheet::throw_no_such_cell(int cell) {
 }
 
 void Sheet::set_text(int cell, std::string_view text) {
-  if (recorder_) recorder_->wrote_text(cell, text, copied_from(text));
+  if (recorder_) recorder_->wrote_text(cell, copied_from(text));
   store(cell, text);
 }
 
@@ -74,7 +74,7 @@ ext Sheet::integer_value(int cell) const {
 
 void Sheet::set_number(int cell, ext value) {
   const std::string text = write_number(value, separator_);
-  if (recorder_) recorder_->wrote_number(cell, value, text);
+  if (recorder_) recorder_->wrote_number(cell, value);
   store(cell, text);
 }
 

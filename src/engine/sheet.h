@@ -104,7 +104,7 @@ class Sheet {
   // An empty cell's working then says that the sheet was cleared.
   void keep_working() {
     if (recorder_) return;
-    recorder_ = std::make_unique<working::Recorder>();
+    recorder_ = std::make_unique<working::Recorder>(texts_.data());
     for (int cell = kFirstCell; cell <= kLastCell; ++cell) {
       if (empty(cell)) recorder_->cleared(cell);
     }

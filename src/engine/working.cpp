@@ -33,11 +33,11 @@ bool Working::reads(int cell) const {
 
 // --- recording ---------------------------------------------------------------
 
-Recorder::Recorder() {
+Recorder::Recorder(const std::string* texts) : texts_(texts) {
   logs_.resize(1);
   logs_[0].entries.resize(256);
   log_ = &logs_[0];
-  logs_[0].marks.reserve(512);
+  logs_[0].marks.resize(512);
   logs_[0].texts.reserve(2048);
   frames_.reserve(16);
 }
@@ -50,6 +50,7 @@ void Recorder::place(int cell, Source source, std::uint32_t entry) {
   p.entry = entry;
   p.order = ++order_;
   if (entry != 0) ++logs_[current_].cells;
+  if (stopped_ == 0) return;
   std::optional<Stop>& stop = stops_[static_cast<std::size_t>(cell)];
   if (stop) {
     stop.reset();
@@ -65,7 +66,7 @@ void Recorder::forget() {
   for (int cell = kFirstCell; cell <= kLastCell; ++cell) place(cell, Source::None, 0);
 }
 
-void Recorder::write(int cell, Source source, int other, std::string_view text, ext value) {
+void Recorder::write(int cell, Source source, int other, ext value) {
   if (frames_.empty()) {
     place(cell, Source::Typed, 0);  // set from outside any run: as typed
     return;
@@ -79,20 +80,17 @@ void Recorder::write(int cell, Source source, int other, std::string_view text, 
   e.cell = static_cast<std::uint8_t>(cell);
   e.other = static_cast<std::uint8_t>(other);
   e.trigger = static_cast<std::uint8_t>(frames_.back().trigger);
-  e.b_step = static_cast<std::uint32_t>(l.marks.size());
+  e.b_step = static_cast<std::uint32_t>(l.marked);
   e.a_step = value_step;
   e.a = value.with_origin(0);
-  e.text = static_cast<std::uint32_t>(l.texts.size());
-  e.text_size = static_cast<std::uint32_t>(text.size());
-  l.texts.append(text);
   place(cell, source, static_cast<std::uint32_t>(l.used));
 }
 
-void Recorder::wrote_text(int cell, std::string_view text, int copied_from) {
-  write(cell, copied_from != 0 ? Source::Copy : Source::Text, copied_from, text, ext{});
+void Recorder::wrote_text(int cell, int copied_from) {
+  write(cell, copied_from != 0 ? Source::Copy : Source::Text, copied_from, ext{});
 }
 
-void Recorder::wrote_number(int cell, ext value, std::string_view text) { write(cell, Source::Number, 0, text, value); }
+void Recorder::wrote_number(int cell, ext value) { write(cell, Source::Number, 0, value); }
 
 void Recorder::begin_run(int trigger) {
   if (frames_.empty() && log().used != 0) {
@@ -108,17 +106,17 @@ void Recorder::begin_run(int trigger) {
       log_ = &logs_[current_];
     }
     log_->used = 0;
-    log_->marks.clear();
+    log_->marked = 0;
     log_->texts.clear();
   }
   frames_.push_back({trigger, order_});
-  log_->marks.push_back(static_cast<std::uint16_t>(kBegin | trigger));
+  mark(static_cast<std::uint16_t>(kBegin | trigger));
 }
 
 void Recorder::end_run(const std::string* failure) {
   const Frame frame = frames_.back();
   frames_.pop_back();
-  log_->marks.push_back(kEnd);
+  mark(kEnd);
   if (failure == nullptr) {
     // A run from the same cell that ends normally is the latest word on
     // what it writes.
@@ -187,10 +185,12 @@ void Recorder::make(int cell) const {
   w = Working{};
   w.source = p.source;
   w.order = p.order;
+  // The text of the latest write is the cell's: any later change of it is
+  // a write, an edit or a clearing of its own.
+  if (p.source != Source::None) w.text = texts_[c];
   if (p.entry == 0) return;
   const Log& l = logs_[p.log];
   const Entry& write = l.entries[p.entry - 1];
-  w.text.assign(l.texts, write.text, write.text_size);
   w.trigger = write.trigger;
   // The tests of the write's own run before it, nested runs left out.
   int depth = 0;

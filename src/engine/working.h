@@ -125,7 +125,9 @@ struct Working {
 // Working of a cell is made from its log when asked for.
 class Recorder {
  public:
-  Recorder();
+  // `texts`: the sheet's texts, by cell number (Sheet::texts), which
+  // outlive the recorder.
+  explicit Recorder(const std::string* texts);
 
   // The working of a cell's current text; valid until the next change.
   const Working& of(int cell) const;
@@ -177,12 +179,12 @@ class Recorder {
     return static_cast<std::uint32_t>(l.used);
   }
   BRACKWOOD_RECORDING void test(int cell, Test::Kind kind, bool held) {
-    log_->marks.push_back(static_cast<std::uint16_t>(cell | (static_cast<int>(kind) << 7) | (held ? 0x100 : 0)));
+    mark(static_cast<std::uint16_t>(cell | (static_cast<int>(kind) << 7) | (held ? 0x100 : 0)));
   }
 
   void typed(int cell);
-  void wrote_number(int cell, ext value, std::string_view text);
-  void wrote_text(int cell, std::string_view text, int copied_from);
+  void wrote_number(int cell, ext value);
+  void wrote_text(int cell, int copied_from);
   void cleared(int cell);
   void forget();  // texts put back as a whole: nothing known
 
@@ -199,7 +201,7 @@ class Recorder {
     std::uint8_t other;  // write: the cell copied
     std::uint8_t trigger;  // write: the cell whose change started its run
     std::uint32_t a_step, b_step;
-    std::uint32_t text, text_size;  // read, write: in Log::texts
+    std::uint32_t text, text_size;  // read: in Log::texts
     ext a, b;
     ext result;  // for Op::Double the double's bits as its significand (result_of)
   };
@@ -211,7 +213,8 @@ class Recorder {
   struct Log {
     std::vector<Entry> entries;  // the first `used` of them, the rest made ready
     std::size_t used = 0;
-    std::vector<std::uint16_t> marks;  // tests and runs; a write keeps how many came before it
+    std::vector<std::uint16_t> marks;  // tests and runs, the first `marked`; a write keeps how many came before it
+    std::size_t marked = 0;
     std::string texts;
     int cells = 0;  // how many cells' workings stand in it
   };
@@ -226,6 +229,11 @@ class Recorder {
     std::uint64_t order = 0;
   };
   Log& log() { return *log_; }
+  void mark(std::uint16_t m) {
+    Log& l = *log_;
+    if (l.marked == l.marks.size()) l.marks.resize(l.marks.size() * 2 + 512);
+    l.marks[l.marked++] = m;
+  }
   BRACKWOOD_RECORDING Entry& append(Op op, ext result) {
     Log& l = *log_;
     if (l.used == l.entries.size()) l.entries.resize(l.entries.size() * 2 + 256);
@@ -239,10 +247,11 @@ class Recorder {
   // working is made (step_of).
   static std::uint32_t step_of(const Log& l, std::uint32_t at, std::uint32_t k, ext v);
   static ext result_of(const Entry& e);
-  void write(int cell, Source source, int other, std::string_view text, ext value);
+  void write(int cell, Source source, int other, ext value);
   void place(int cell, Source source, std::uint32_t entry);
   void make(int cell) const;
 
+  const std::string* texts_;
   std::vector<Log> logs_;
   std::uint16_t current_ = 0;
   Log* log_ = nullptr;                // logs_[current_]
