@@ -42,15 +42,7 @@ Recorder::Recorder(const std::string* texts) : texts_(texts) {
   frames_.reserve(16);
 }
 
-void Recorder::place(int cell, Source source, std::uint32_t entry) {
-  Place& p = places_[static_cast<std::size_t>(cell)];
-  if (p.entry != 0 && --logs_[p.log].cells == 0 && p.log != current_) free_.push_back(p.log);
-  p.source = source;
-  p.log = entry != 0 ? current_ : 0;
-  p.entry = entry;
-  p.order = ++order_;
-  if (entry != 0) ++logs_[current_].cells;
-  if (stopped_ == 0) return;
+void Recorder::unstop(int cell) {
   std::optional<Stop>& stop = stops_[static_cast<std::size_t>(cell)];
   if (stop) {
     stop.reset();
@@ -66,57 +58,28 @@ void Recorder::forget() {
   for (int cell = kFirstCell; cell <= kLastCell; ++cell) place(cell, Source::None, 0);
 }
 
-void Recorder::write(int cell, Source source, int other, ext value) {
-  if (frames_.empty()) {
-    place(cell, Source::Typed, 0);  // set from outside any run: as typed
-    return;
-  }
-  const std::uint32_t value_step = value.origin();
-  Log& l = log();
-  if (l.used == l.entries.size()) l.entries.resize(l.entries.size() * 2 + 256);
-  Entry& e = l.entries[l.used++];
-  e.op = Op::Number;
-  e.source = source;
-  e.cell = static_cast<std::uint8_t>(cell);
-  e.other = static_cast<std::uint8_t>(other);
-  e.trigger = static_cast<std::uint8_t>(frames_.back().trigger);
-  e.b_step = static_cast<std::uint32_t>(l.marked);
-  e.a_step = value_step;
-  e.a = value.with_origin(0);
-  place(cell, source, static_cast<std::uint32_t>(l.used));
-}
-
-void Recorder::wrote_text(int cell, int copied_from) {
-  write(cell, copied_from != 0 ? Source::Copy : Source::Text, copied_from, ext{});
-}
-
-void Recorder::wrote_number(int cell, ext value) { write(cell, Source::Number, 0, value); }
-
-void Recorder::begin_run(int trigger) {
-  if (frames_.empty() && log().used != 0) {
+void Recorder::next_log() {
+  {
     // A new change from outside: a log that no working stands in any more,
-    // this one or one set free, or else a new one.
-    if (log().cells != 0) {
-      if (free_.empty()) {
-        free_.push_back(static_cast<std::uint16_t>(logs_.size()));
-        logs_.emplace_back();
-      }
-      current_ = free_.back();
-      free_.pop_back();
+    // this one if it is free, or else the first free one, or a new one.
+    std::vector<char>& held = held_;
+    held.assign(logs_.size(), 0);
+    for (const Place& p : places_) {
+      if (p.entry != 0) held[p.log] = 1;
+    }
+    if (held[current_] != 0) {
+      const auto free = static_cast<std::size_t>(std::find(held.begin(), held.end(), 0) - held.begin());
+      if (free == logs_.size()) logs_.emplace_back();
+      current_ = static_cast<std::uint16_t>(free);
       log_ = &logs_[current_];
     }
     log_->used = 0;
     log_->marked = 0;
     log_->texts.clear();
   }
-  frames_.push_back({trigger, order_});
-  mark(static_cast<std::uint16_t>(kBegin | trigger));
 }
 
-void Recorder::end_run(const std::string* failure) {
-  const Frame frame = frames_.back();
-  frames_.pop_back();
-  mark(kEnd);
+void Recorder::ended(const Frame& frame, const std::string* failure) {
   if (failure == nullptr) {
     // A run from the same cell that ends normally is the latest word on
     // what it writes.

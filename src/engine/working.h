@@ -183,14 +183,25 @@ class Recorder {
   }
 
   void typed(int cell);
-  void wrote_number(int cell, ext value);
-  void wrote_text(int cell, int copied_from);
+  void wrote_number(int cell, ext value) { write(cell, Source::Number, 0, value); }
+  void wrote_text(int cell, int copied_from) {
+    write(cell, copied_from != 0 ? Source::Copy : Source::Text, copied_from, ext{});
+  }
   void cleared(int cell);
   void forget();  // texts put back as a whole: nothing known
 
-  void begin_run(int trigger);
+  BRACKWOOD_RECORDING void begin_run(int trigger) {
+    if (frames_.empty() && log_->used != 0) next_log();
+    frames_.push_back({trigger, order_});
+    mark(static_cast<std::uint16_t>(kBegin | trigger));
+  }
   // `failure`: the report of the failure that ended the run, or nothing.
-  void end_run(const std::string* failure);
+  BRACKWOOD_RECORDING void end_run(const std::string* failure) {
+    const Frame frame = frames_.back();
+    frames_.pop_back();
+    mark(kEnd);
+    if (failure != nullptr || stopped_ != 0) ended(frame, failure);
+  }
 
  private:
   // An operation, or a write with its value and text.
@@ -216,7 +227,6 @@ class Recorder {
     std::vector<std::uint16_t> marks;  // tests and runs, the first `marked`; a write keeps how many came before it
     std::size_t marked = 0;
     std::string texts;
-    int cells = 0;  // how many cells' workings stand in it
   };
   struct Place {
     Source source = Source::None;
@@ -247,15 +257,42 @@ class Recorder {
   // working is made (step_of).
   static std::uint32_t step_of(const Log& l, std::uint32_t at, std::uint32_t k, ext v);
   static ext result_of(const Entry& e);
-  void write(int cell, Source source, int other, ext value);
-  void place(int cell, Source source, std::uint32_t entry);
+  BRACKWOOD_RECORDING void place(int cell, Source source, std::uint32_t entry) {
+    Place& p = places_[static_cast<std::size_t>(cell)];
+    p.source = source;
+    p.log = entry != 0 ? current_ : 0;
+    p.entry = entry;
+    p.order = ++order_;
+    if (stopped_ != 0) unstop(cell);
+  }
+  BRACKWOOD_RECORDING void write(int cell, Source source, int other, ext value) {
+    if (frames_.empty()) {
+      place(cell, Source::Typed, 0);  // set from outside any run: as typed
+      return;
+    }
+    Log& l = *log_;
+    if (l.used == l.entries.size()) l.entries.resize(l.entries.size() * 2 + 256);
+    Entry& e = l.entries[l.used++];
+    e.op = Op::Number;
+    e.source = source;
+    e.cell = static_cast<std::uint8_t>(cell);
+    e.other = static_cast<std::uint8_t>(other);
+    e.trigger = static_cast<std::uint8_t>(frames_.back().trigger);
+    e.b_step = static_cast<std::uint32_t>(l.marked);
+    e.a_step = value.origin();
+    e.a = value;
+    place(cell, source, static_cast<std::uint32_t>(l.used));
+  }
+  void unstop(int cell);
+  void next_log();
+  void ended(const Frame& frame, const std::string* failure);
   void make(int cell) const;
 
   const std::string* texts_;
   std::vector<Log> logs_;
   std::uint16_t current_ = 0;
   Log* log_ = nullptr;                // logs_[current_]
-  std::vector<std::uint16_t> free_;  // logs no working stands in, but the current one
+  std::vector<char> held_;            // scratch: the logs that workings stand in
   std::vector<Frame> frames_;
   std::array<Place, kLastCell + 1> places_;
   std::array<std::optional<Stop>, kLastCell + 1> stops_;
