@@ -8,9 +8,10 @@
 // operations record themselves, and the value they give carries its step
 // number (ext::origin, Double), so every operand says where it came from:
 // a cell read, a constant of the formula, or an earlier step. When the run
-// writes a cell, the steps that led to the written value are copied to that
-// cell, with the text tests the run made before it; a copy handler's write
-// names the cell copied, a typed text says it was typed.
+// writes a cell, the steps that led to the written value, with the text
+// tests the run made before it, are that cell's working (made from the
+// record when asked for); a copy handler's write names the cell copied, a
+// typed text says it was typed.
 //
 // A run that fails leaves the cells it did not reach with an earlier run's
 // texts: each such cell whose working reads the cell whose change started
@@ -41,7 +42,6 @@
 #include "engine/bits.h"
 #include "engine/cells.h"
 #include "engine/xfloat.h"
-#include "engine/xfloat_parts.h"
 
 namespace engine::working {
 
