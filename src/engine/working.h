@@ -45,14 +45,6 @@
 
 namespace engine::working {
 
-// The recording in the keystroke's path: inline natively, where it is
-// fast; once, out of line, in the page's module, where size counts.
-#if defined(__EMSCRIPTEN__)
-#define BRACKWOOD_RECORDING [[gnu::noinline]]
-#else
-#define BRACKWOOD_RECORDING inline
-#endif
-
 enum class Op : std::uint8_t {
   Number,    // a cell's text read as a number
   Integer,   // a cell's text read as a 32-bit integer
@@ -134,8 +126,9 @@ class Recorder {
   // Whether a handler run is being recorded.
   bool running() const { return !frames_.empty(); }
 
-  // --- called by the engine (in the keystroke's path: kept small, inline) ---
-  BRACKWOOD_RECORDING ext read(Op op, int cell, std::string_view text, ext result) {
+  // --- called by the engine (in the keystroke's path: kept small, inline;
+  // the page's module, built for size, leaves them out of line) ---------------
+  ext read(Op op, int cell, std::string_view text, ext result) {
     Log& l = log();
     Entry& e = append(op, result);
     e.cell = static_cast<std::uint8_t>(cell);
@@ -145,7 +138,7 @@ class Recorder {
     l.texts.append(text);
     return e.result.with_origin(static_cast<std::uint32_t>(l.used));
   }
-  BRACKWOOD_RECORDING ext operation(Op op, ext a, ext result) {
+  ext operation(Op op, ext a, ext result) {
     const std::uint32_t a_step = a.origin();
     Entry& e = append(op, result);
     e.a_step = a_step;
@@ -153,7 +146,7 @@ class Recorder {
     e.a = a;
     return e.result.with_origin(static_cast<std::uint32_t>(log_->used));
   }
-  BRACKWOOD_RECORDING ext operation(Op op, ext a, ext b, ext result) {
+  ext operation(Op op, ext a, ext b, ext result) {
     const std::uint32_t a_step = a.origin();
     const std::uint32_t b_step = b.origin();
     Entry& e = append(op, result);
@@ -165,7 +158,7 @@ class Recorder {
   }
   // A rounding to a double: the double is kept as it is, and made an
   // extended value only when the working is made.
-  BRACKWOOD_RECORDING std::uint32_t rounded(ext a, double result) {
+  std::uint32_t rounded(ext a, double result) {
     const std::uint32_t a_step = a.origin();
     Log& l = *log_;
     if (l.used == l.entries.size()) l.entries.resize(l.entries.size() * 2 + 256);
@@ -178,7 +171,7 @@ class Recorder {
     e.result = ext::from_fields(false, 0, bit_cast<std::uint64_t>(result));
     return static_cast<std::uint32_t>(l.used);
   }
-  BRACKWOOD_RECORDING void test(int cell, Test::Kind kind, bool held) {
+  void test(int cell, Test::Kind kind, bool held) {
     mark(static_cast<std::uint16_t>(cell | (static_cast<int>(kind) << 7) | (held ? 0x100 : 0)));
   }
 
@@ -190,13 +183,13 @@ class Recorder {
   void cleared(int cell);
   void forget();  // texts put back as a whole: nothing known
 
-  BRACKWOOD_RECORDING void begin_run(int trigger) {
+  void begin_run(int trigger) {
     if (frames_.empty() && log_->used != 0) next_log();
     frames_.push_back({trigger, order_});
     mark(static_cast<std::uint16_t>(kBegin | trigger));
   }
   // `failure`: the report of the failure that ended the run, or nothing.
-  BRACKWOOD_RECORDING void end_run(const std::string* failure) {
+  void end_run(const std::string* failure) {
     const Frame frame = frames_.back();
     frames_.pop_back();
     mark(kEnd);
@@ -244,7 +237,7 @@ class Recorder {
     if (l.marked == l.marks.size()) l.marks.resize(l.marks.size() * 2 + 512);
     l.marks[l.marked++] = m;
   }
-  BRACKWOOD_RECORDING Entry& append(Op op, ext result) {
+  Entry& append(Op op, ext result) {
     Log& l = *log_;
     if (l.used == l.entries.size()) l.entries.resize(l.entries.size() * 2 + 256);
     Entry& e = l.entries[l.used++];
@@ -257,7 +250,7 @@ class Recorder {
   // working is made (step_of).
   static std::uint32_t step_of(const Log& l, std::uint32_t at, std::uint32_t k, ext v);
   static ext result_of(const Entry& e);
-  BRACKWOOD_RECORDING void place(int cell, Source source, std::uint32_t entry) {
+  void place(int cell, Source source, std::uint32_t entry) {
     Place& p = places_[static_cast<std::size_t>(cell)];
     p.source = source;
     p.log = entry != 0 ? current_ : 0;
@@ -265,7 +258,7 @@ class Recorder {
     p.order = ++order_;
     if (stopped_ != 0) unstop(cell);
   }
-  BRACKWOOD_RECORDING void write(int cell, Source source, int other, ext value) {
+  void write(int cell, Source source, int other, ext value) {
     if (frames_.empty()) {
       place(cell, Source::Typed, 0);  // set from outside any run: as typed
       return;
