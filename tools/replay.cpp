@@ -5,8 +5,10 @@
 #include <limits>
 #include <ostream>
 
+#include "catalogue/cells.h"
 #include "engine/cells.h"
 #include "engine/utf8.h"
+#include "engine/working.h"
 #include "tools/message.h"
 
 namespace replay {
@@ -119,8 +121,19 @@ std::optional<std::string> Player::run_line(std::string_view line) {
   return std::nullopt;
 }
 
-int play(std::istream& script, std::ostream& out, std::ostream& err) {
+std::string explained(const engine::Sheet& sheet, int cell, bool json) {
+  engine::working::Labels labels;
+  labels.label = [](int c) { return catalogue::cell(c).accessible_name; };
+  labels.current_text = [&sheet](int c) { return sheet.text(c); };
+  labels.separator = sheet.decimal_separator();
+  const engine::working::Working& working = sheet.working()->of(cell);
+  return json ? engine::working::working_json(working, cell, labels) + "\n"
+              : engine::working::working_text(working, cell, labels);
+}
+
+int play(std::istream& script, std::ostream& out, std::ostream& err, const Explain& explain) {
   Player player(out);
+  if (!explain.cells.empty()) player.sheet().keep_working();
   std::string line;
   long number = 0;
   // Once the output has failed nothing more can be shown.
@@ -133,6 +146,11 @@ int play(std::istream& script, std::ostream& out, std::ostream& err) {
       err << "line " << number << ": " << *error << '\n';
       return 2;
     }
+  }
+  for (const int cell : explain.cells) {
+    if (!out) break;
+    if (!explain.json && &cell != &explain.cells.front()) out << '\n';
+    out << explained(player.sheet(), cell, explain.json);
   }
   return 0;
 }

@@ -18,6 +18,10 @@
 // bytes a terminal cannot show escaped as tools/message.h shows them) when
 // it is reported. Edits of read-only cells change nothing and print nothing.
 // A malformed line is a script error: nothing after it runs.
+//
+// With `explain`, the worksheet keeps the working of every figure while the
+// script runs (engine/working.h), and after the whole script each named
+// cell's working is printed: in words, or as one JSON object a line.
 #pragma once
 
 #include <iosfwd>
@@ -25,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/application.h"
 #include "engine/sheet.h"
@@ -61,9 +66,19 @@ class Player {
   calc::Application application_;
 };
 
+// The cells whose working is printed after the script, in this order.
+struct Explain {
+  std::vector<int> cells;
+  bool json = false;
+};
+
+// The working of `cell` as it stands, in words or as JSON, with the cells'
+// labels as the window shows them.
+std::string explained(const engine::Sheet& sheet, int cell, bool json);
+
 // Plays a whole script from a fresh worksheet, or until `out` fails. A
 // script error is written to `err` as "line N: MESSAGE" and gives 2;
 // otherwise 0.
-int play(std::istream& script, std::ostream& out, std::ostream& err);
+int play(std::istream& script, std::ostream& out, std::ostream& err, const Explain& explain = {});
 
 }  // namespace replay

@@ -8,9 +8,11 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "engine/cells.h"
 #include "tools/command_line.h"
 #include "tools/fd_stream.h"
 #include "tools/message.h"
@@ -18,7 +20,7 @@
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: worksheet-replay [SCRIPT]\n";
+constexpr std::string_view kUsage = "usage: worksheet-replay [--explain CELL]... [--json] [SCRIPT]\n";
 
 constexpr std::string_view kAbout =
     "Plays a script of user actions from SCRIPT (or standard input when SCRIPT\n"
@@ -33,7 +35,11 @@ constexpr std::string_view kAbout =
     "  decimal C        the decimal separator becomes the one character C\n"
     "  dump             print EditN=TEXT for N = 1..71\n"
     "Each failure the worksheet reports prints \"! MESSAGE\" when it happens.\n"
-    "A UTF-8 byte-order mark at the start of the script is skipped.\n";
+    "A UTF-8 byte-order mark at the start of the script is skipped.\n"
+    "With --explain CELL, after the script the worksheet prints how CELL's\n"
+    "text was computed: each step with its operands, its exact result and its\n"
+    "rounding, from a record kept while the script ran (--json: one JSON object\n"
+    "a line). CELL is Edit1 to Edit71, or all.\n";
 
 constexpr std::string_view kExit =
     "\n"
@@ -54,6 +60,17 @@ int main(int argc, char** argv) {
                        "print the version and exit");
   app.set_help_flag("--help", "print this text and exit");
   app.add_option("SCRIPT", file, "the script (default: standard input)");
+  std::vector<std::string> explain_names;
+  replay::Explain explain;
+  app.add_option("--explain", explain_names, "after the script, print how CELL's text was computed (all: every cell)")
+      ->type_name("CELL")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->check([](const std::string& name) {
+        return name == "all" || engine::parse_cell_name(name) ? std::string() : "no cell " + name;
+      });
+  app.add_flag("--json", explain.json, "print each --explain working as one JSON object a line");
   app.formatter(std::make_shared<tools::WrappingFormatter>());
   const auto usage_error = [](const char* message) {
     std::cerr << "worksheet-replay: " << message << '\n' << kUsage;
@@ -61,6 +78,13 @@ int main(int argc, char** argv) {
   };
   if (const std::optional<int> done = tools::parse_command_line(app, argc, argv, "worksheet-replay", usage_error)) {
     return *done;
+  }
+  for (const std::string& name : explain_names) {
+    if (name != "all") {
+      explain.cells.push_back(*engine::parse_cell_name(name));
+      continue;
+    }
+    for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) explain.cells.push_back(cell);
   }
   // A reader that has gone away shows as EPIPE on the write, which ends
   // the run quietly.
@@ -77,7 +101,7 @@ int main(int argc, char** argv) {
   fdio::Output output(1);
   std::ostream out(&output);
   std::ostringstream messages;
-  const int status = replay::play(script, out, messages);
+  const int status = replay::play(script, out, messages, explain);
   out.flush();
   if (output.error() == EPIPE) return 0;
   if (output.error() != 0) {

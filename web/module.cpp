@@ -604,3 +604,29 @@ EMSCRIPTEN_KEEPALIVE const char* bw_grid(int axis_index) {
 }
 
 }  // extern "C"
+
+// --- the working of each figure (engine/working.h) -------------------------------
+// The page's sheet keeps the record of how each cell's text was computed,
+// from start-up on; bw_working renders one cell's as JSON, with the cells'
+// labels as the page shows them (working_json in engine/working.cpp lists
+// its keys). Valid until the next call.
+#include "catalogue/cells.h"
+#include "engine/working.h"
+
+namespace {
+
+const bool kWorkingKept = (page().application.sheet().keep_working(), true);
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* bw_working(int cell) {
+  static std::string out;
+  const engine::Sheet& sheet = page().application.sheet();
+  if (!engine::is_cell(cell) || !kWorkingKept) return "null";
+  engine::working::Labels labels;
+  labels.label = [](int c) { return catalogue::cell(c).accessible_name; };
+  labels.current_text = [&sheet](int c) { return sheet.text(c); };
+  labels.separator = page().separator;
+  out = engine::working::working_json(sheet.working()->of(cell), cell, labels);
+  return out.c_str();
+}

@@ -17,6 +17,7 @@
 //                 calculations also write)
 //   data-command  on a menu item or button: "reset", "exit" or "printer-setup"
 //   data-shows    on a figure of the results bar: the id of the cell shown
+//   data-how      on a cell's "how?" button: the cell whose working it opens
 // and, below the worksheet, the "Hold and sell" part: its eight inputs (each
 // with its column name as id, its default as placeholder, and an element
 // "NAME-message" for its failure), its summary and year table (each figure
@@ -174,7 +175,16 @@ void write_cell(std::ostream& out, int cell) {
       << "\" type=\"text\" inputmode=\"" << (whole_number_cell(cell) ? "numeric" : "decimal")
       << "\" autocomplete=\"off\" spellcheck=\"false\" disabled aria-label=\"" << escaped(facts.accessible_name)
       << "\" aria-describedby=\"" << step_description_id(facts.step) << '"' << (facts.read_only ? " readonly" : "")
-      << ">";
+      << " aria-keyshortcuts=\"F1\">";
+}
+
+// A cell with its "how?" button, which opens the working of its figure
+// (web/page/working.js; F1 in the cell does the same).
+void write_figure(std::ostream& out, int cell) {
+  out << "<span class=\"figure\">";
+  write_cell(out, cell);
+  out << "<button type=\"button\" class=\"how\" data-how=\"" << cell << "\" tabindex=\"-1\" aria-label=\"How "
+      << escaped(catalogue::cell(cell).accessible_name) << " is computed\">?</button></span>";
 }
 
 std::string caption_of(std::string_view name) { return catalogue::displayed_caption(control_named(name).caption); }
@@ -257,7 +267,7 @@ void write_grid(std::ostream& out, int box) {
         const bool typed = !catalogue::cell(cell).read_only && !catalogue::cell(cell).open_result;
         out << "<td class=\"" << (typed ? "in" : "out") << "\"><span class=\"field-name\" aria-hidden=\"true\">"
             << escaped(catalogue::cell(cell).label) << "</span>";
-        write_cell(out, cell);
+        write_figure(out, cell);
         out << "</td>";
       }
     }
@@ -278,7 +288,7 @@ void write_rows(std::ostream& out, int box) {
     const catalogue::Control& label = control_named(catalogue::cell_control(cell).label);
     out << "<label id=\"" << label.name << "\" for=\"" << engine::cell_name(cell) << "\" class=\"label "
         << face_class(label.face) << "\">" << escaped(caption_of(label.name)) << "</label>";
-    write_cell(out, cell);
+    write_figure(out, cell);
     out << "\n";
   }
   out << "</div>\n";

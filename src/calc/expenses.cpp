@@ -5,8 +5,8 @@
 
 namespace calc {
 
-double running_sum(const engine::Sheet& sheet, std::span<const int> cells) {
-  double sum = 0;
+engine::Double running_sum(const engine::Sheet& sheet, std::span<const int> cells) {
+  engine::Double sum = 0;
   for (const int cell : cells) {
     if (sheet.empty(cell)) continue;
     sum = engine::as_double(engine::add(sheet.number(cell), sum));
@@ -17,7 +17,7 @@ double running_sum(const engine::Sheet& sheet, std::span<const int> cells) {
 // The eight expenses per unit, then the expenses per year for the units
 // total of Step 1. Without a units total Edit55 keeps its text.
 void RecalcExpenses(engine::Sheet& sheet) {
-  const double sum = running_sum(sheet, kExpenseCells);
+  const engine::Double sum = running_sum(sheet, kExpenseCells);
   sheet.set_number(kExpensesPerUnit, sum);
   if (sheet.empty(kTotalUnits)) return;
   sheet.set_number(kExpensesPerYear, engine::mul(sheet.number(kTotalUnits), sum));  // unrounded

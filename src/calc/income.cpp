@@ -9,27 +9,28 @@
 namespace calc {
 
 using engine::as_double;
+using engine::Double;
 using engine::ext;
 
-double SumUnits(const engine::Sheet& sheet) { return running_sum(sheet, kUnitsSumOrder); }
+Double SumUnits(const engine::Sheet& sheet) { return running_sum(sheet, kUnitsSumOrder); }
 
 void SumFloorArea(engine::Sheet& sheet) {
-  const double sum = running_sum(sheet, kFloorAreaSumOrder);
+  const Double sum = running_sum(sheet, kFloorAreaSumOrder);
   sheet.set_number(kTotalFloorArea, sum);
 }
 
-double SumRentPerMonth(const engine::Sheet& sheet) {
+Double SumRentPerMonth(const engine::Sheet& sheet) {
   return running_sum(sheet, kMonthlyRentSumOrder);
 }
 
-double SumRentPerYear(const engine::Sheet& sheet) {
+Double SumRentPerYear(const engine::Sheet& sheet) {
   return running_sum(sheet, kYearlyRentSumOrder);
 }
 
 // The units or the unit size of the row changed: floor area, units total,
 // monthly rent, in this order.
 void UnitsChange(engine::Sheet& sheet, const Row& row) {
-  double floor_area = 0;
+  Double floor_area = 0;
   if (!sheet.empty(row.units) && !sheet.empty(row.unit_size)) {
     const ext units = sheet.number(row.units);
     const ext unit_size = sheet.number(row.unit_size);
@@ -80,7 +81,7 @@ void UnitRentChange(engine::Sheet& sheet, const Row& row) {
 // row's potential yearly rent.
 void MonthlyRentChange(engine::Sheet& sheet, const Row& row) {
   sheet.set_number(kTotalMonthlyRent, SumRentPerMonth(sheet));
-  double potential_rent = 0;
+  Double potential_rent = 0;
   if (!sheet.empty(row.monthly_rent)) {
     potential_rent = as_double(engine::mul(sheet.number(row.monthly_rent), 12));
   }
@@ -102,12 +103,12 @@ void PotentialRentChange(engine::Sheet& sheet, const Row& row) { VacancyChange(s
 // after vacancy, then the TOTAL yearly rent. The vacancy is not bounded.
 void VacancyChange(engine::Sheet& sheet, const Row& row) {
   const bool no_vacancy = sheet.empty(row.vacancy);
-  double potential_rent = 0;
+  Double potential_rent = 0;
   if (!sheet.empty(row.potential_rent)) potential_rent = as_double(sheet.number(row.potential_rent));
-  double vacancy = 0;
+  Double vacancy = 0;
   if (!no_vacancy) vacancy = as_double(sheet.number(row.vacancy));
-  const double occupancy = as_double(engine::div(engine::sub(100, vacancy), 100));
-  const double yearly_rent = as_double(engine::mul(potential_rent, occupancy));
+  const Double occupancy = as_double(engine::div(engine::sub(100, vacancy), 100));
+  const Double yearly_rent = as_double(engine::mul(potential_rent, occupancy));
   sheet.set_number(row.yearly_rent, yearly_rent);
   sheet.set_number(kTotalYearlyRent, SumRentPerYear(sheet));
 }

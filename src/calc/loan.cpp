@@ -9,6 +9,7 @@
 namespace calc {
 
 using engine::as_double;
+using engine::Double;
 using engine::ext;
 
 namespace {
@@ -33,27 +34,26 @@ void RecalcLoan(engine::Sheet& sheet) {
   for (const int cell : kLoanInputs) {
     if (empty_or_zero_text(sheet, cell)) return;
   }
-  double deposit = 0;
+  Double deposit = 0;
   if (!sheet.empty(kDeposit)) deposit = as_double(sheet.number(kDeposit));
-  double principal = as_double(sheet.number(kLoanAmount));
+  Double principal = as_double(sheet.number(kLoanAmount));
   principal = as_double(engine::sub(principal, deposit));
-  double q = as_double(sheet.number(kInterest));
+  Double q = as_double(sheet.number(kInterest));
   q = as_double(engine::div(engine::div(q, 100), 12));
   q = as_double(engine::add(q, 1));
-  const std::int32_t period = sheet.integer(kPeriod);
-  const ext n = period;
-  const double log_q = as_double(engine::ln(q));
-  const double exponent = as_double(engine::mul(log_q, n));
-  const double power = as_double(engine::exp(exponent));
+  const ext n = sheet.integer_value(kPeriod);
+  const Double log_q = as_double(engine::ln(q));
+  const Double exponent = as_double(engine::mul(log_q, n));
+  const Double power = as_double(engine::exp(exponent));
   // Without interest (q - 1 is 0, also for a rate that is 0 without being
   // exactly "0", such as "0.0" or "0." while a rate below 1 % is typed, or one
   // too small to move q off 1) the divisor is its limit, the period: the
   // payment is the principal spread evenly over the months.
   const ext q_minus_1 = engine::sub(q, 1);
-  const double divisor = q_minus_1 == 0
+  const Double divisor = q_minus_1 == 0
                              ? as_double(n)
                              : as_double(engine::div(engine::sub(power, 1), q_minus_1));
-  double payment = 0;
+  Double payment = 0;
   if (divisor != 0) payment = as_double(engine::div(engine::mul(principal, power), divisor));
   sheet.set_number(kPaybackPerMonth, engine::truncate(payment));
   sheet.set_number(kTotalPaid, engine::truncate(engine::mul(n, payment)));
@@ -75,7 +75,7 @@ void RecalcProfit(engine::Sheet& sheet) {
   }
   const ext income = sheet.number(kNettOperatingIncome);
   const ext payback = sheet.number(kPaybackPerYear);
-  const double profit = as_double(engine::sub(income, payback));
+  const Double profit = as_double(engine::sub(income, payback));
   sheet.set_number(kProfit, engine::truncate(profit));
   if (empty_or_zero_text(sheet, kDeposit)) return;
   const ext deposit = sheet.number(kDeposit);

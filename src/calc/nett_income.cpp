@@ -7,6 +7,7 @@
 namespace calc {
 
 using engine::as_double;
+using engine::Double;
 using engine::ext;
 
 void Edit47Change(engine::Sheet& sheet) { sheet.set_text(kIncomeRent, sheet.text(kTotalYearlyRent)); }
@@ -18,7 +19,7 @@ void Edit55Change(engine::Sheet& sheet) {
 // Rent plus other income less expenses, an empty cell counting as 0. The
 // nett income is not truncated.
 void RecalcNettIncome(engine::Sheet& sheet) {
-  double sum = 0;
+  Double sum = 0;
   if (!sheet.empty(kIncomeRent)) sum = as_double(engine::add(sheet.number(kIncomeRent), sum));
   if (!sheet.empty(kOtherIncome)) sum = as_double(engine::add(sheet.number(kOtherIncome), sum));
   if (!sheet.empty(kIncomeExpenses)) sum = as_double(engine::sub(sum, sheet.number(kIncomeExpenses)));
@@ -33,13 +34,13 @@ void Edit59Change(engine::Sheet& sheet) {
 // zero. The quotient is rounded to a double before the truncation, so 70000
 // at 7 gives 999999. No rate, or one that is not above 0, gives "0".
 void RecalcPurchasePrice(engine::Sheet& sheet) {
-  double income = 0;
+  Double income = 0;
   if (!sheet.empty(kNettOperatingIncome)) income = as_double(sheet.number(kNettOperatingIncome));
-  double price = 0;
+  Double price = 0;
   if (!sheet.empty(kCapitalisationRate)) {
     const ext rate = sheet.number(kCapitalisationRate);
     if (rate > 0) {
-      const double fraction = as_double(engine::div(rate, 100));
+      const Double fraction = as_double(engine::div(rate, 100));
       price = as_double(engine::div(income, fraction));
     }
   }

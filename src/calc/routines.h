@@ -6,7 +6,8 @@
 // as texts in a fixed order. Each write that changes a text runs the written
 // cell's handler before the next statement, so the order of the statements
 // below is the order in which the user sees figures ripple. Values marked
-// "as a double" are rounded with engine::as_double at exactly that point;
+// "as a double" are rounded with engine::as_double at exactly that point (an
+// engine::Double, which remembers its step of the working, engine/working.h);
 // everything else stays extended until it is written. No routine keeps a
 // number between runs.
 #pragma once
@@ -91,14 +92,14 @@ inline constexpr int kPaybackPerYear = 71;   // Edit71 "Payback / year", open re
 
 // A running sum of the cells in the given order: it starts at 0, skips empty
 // cells, and after each addition (value + sum) is rounded to a double.
-double running_sum(const engine::Sheet& sheet, std::span<const int> cells);
+engine::Double running_sum(const engine::Sheet& sheet, std::span<const int> cells);
 
 // Step 1. The summing operations start at 0, skip empty cells, and round the
 // running sum to a double after each addition.
-double SumUnits(const engine::Sheet& sheet);
+engine::Double SumUnits(const engine::Sheet& sheet);
 void SumFloorArea(engine::Sheet& sheet);
-double SumRentPerMonth(const engine::Sheet& sheet);
-double SumRentPerYear(const engine::Sheet& sheet);
+engine::Double SumRentPerMonth(const engine::Sheet& sheet);
+engine::Double SumRentPerYear(const engine::Sheet& sheet);
 
 // Step 1, one routine per kind of row handler, for the row's cells.
 void UnitsChange(engine::Sheet& sheet, const Row& row);          // units or unit size

@@ -20,11 +20,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/cells.h"
 #include "engine/failure.h"
+#include "engine/working.h"
 #include "engine/xfloat.h"
 
 namespace engine {
@@ -41,9 +43,17 @@ class Sheet {
 
   // --- texts -------------------------------------------------------------
   const std::string& text(int cell) const { return texts_[index(cell)]; }
-  bool empty(int cell) const { return text(cell).empty(); }
+  bool empty(int cell) const {
+    const bool held = text(cell).empty();
+    if (recording()) note_test(cell, working::Test::Kind::Empty, held);
+    return held;
+  }
   // The text is exactly "0" (a comparison of texts: "0.0", "00", " 0" are not).
-  bool is_zero_text(int cell) const { return text(cell) == "0"; }
+  bool is_zero_text(int cell) const {
+    const bool held = text(cell) == "0";
+    if (recording()) note_test(cell, working::Test::Kind::ZeroText, held);
+    return held;
+  }
 
   // The set-text rule.
   void set_text(int cell, std::string_view text);
@@ -63,7 +73,10 @@ class Sheet {
   // without replaying what led to it.
   using Texts = std::array<std::string, kLastCell + 1>;
   const Texts& texts() const { return texts_; }
-  void restore_texts(const Texts& texts) { texts_ = texts; }
+  void restore_texts(const Texts& texts) {
+    texts_ = texts;
+    if (recorder_) recorder_->forget();
+  }
 
   // --- numbers -------------------------------------------------------------
   // The cell's text read as a number with the current decimal separator;
@@ -71,6 +84,8 @@ class Sheet {
   ext number(int cell) const;
   // The cell's text read as a 32-bit integer, or a conversion failure.
   std::int32_t integer(int cell) const;
+  // The same integer as an extended value (exact).
+  ext integer_value(int cell) const;
   // Sets the cell's text to the value written as a number.
   void set_number(int cell, ext value);
 
@@ -82,6 +97,20 @@ class Sheet {
   // ClearAllCells: sets Edit1 ... Edit71, in ascending order, to the empty
   // text, each by the set-text rule.
   void ClearAllCells();
+
+  // --- the working of each figure (engine/working.h) ---------------------------
+  // From now on every handler run records how it computes, and each cell
+  // keeps the working of its current text. Off by default.
+  // An empty cell's working then says that the sheet was cleared.
+  void keep_working() {
+    if (recorder_) return;
+    recorder_ = std::make_unique<working::Recorder>(texts_.data());
+    for (int cell = kFirstCell; cell <= kLastCell; ++cell) {
+      if (empty(cell)) recorder_->cleared(cell);
+    }
+  }
+  // The working of each cell, or null while the sheet keeps none.
+  const working::Recorder* working() const { return recorder_.get(); }
 
   // --- delivery state and reporting ----------------------------------------
   // From now on every handler run that a change of text starts is a failure
@@ -105,7 +134,11 @@ class Sheet {
     return static_cast<std::size_t>(cell);
   }
   [[noreturn]] static void throw_no_such_cell(int cell);
+  void store(int cell, std::string_view text);
+  int copied_from(std::string_view text) const;
   void run_changed_handler(int cell);
+  bool recording() const { return recorder_ && recorder_->running(); }
+  void note_test(int cell, working::Test::Kind kind, bool held) const { recorder_->test(cell, kind, held); }
 
   Texts texts_;
   std::array<Handler, kLastCell + 1> handlers_;
@@ -113,6 +146,7 @@ class Sheet {
   Reporter* reporter_ = nullptr;  // set whenever reporting_ is
   std::string separator_ = ".";
   bool reporting_ = false;
+  std::unique_ptr<working::Recorder> recorder_;
 };
 
 }  // namespace engine

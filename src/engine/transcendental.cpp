@@ -110,6 +110,7 @@
 #include "engine/log_constants.h"
 #include "engine/transcendental_passes.h"
 #include "engine/wide_float.h"
+#include "engine/working.h"
 #include "engine/xfloat.h"
 #include "engine/xfloat_parts.h"
 
@@ -585,9 +586,9 @@ namespace {
 thread_local xfloat_detail::LastResult last_ln;
 thread_local xfloat_detail::LastResult last_exp;
 
-}  // namespace
-
-ext ln(ext v) {
+// Both number their result as a step of the working when a handler run is
+// being recorded (engine/working.h).
+ext ln_unrecorded(ext v) {
   if (v.is_zero()) throw_division_by_zero();  // either sign
   if (v.negative() || v.is_nan()) throw_invalid_operation();
   if (v.is_infinite()) return v;
@@ -595,7 +596,7 @@ ext ln(ext v) {
   return last_ln.keep(v, y_log2_x(kLn2, v));
 }
 
-ext exp(ext v) {
+ext exp_unrecorded(ext v) {
   if (v.is_nan()) throw_invalid_operation();
   if (last_exp.holds(v)) return last_exp.result;
   // 1. t = v log2 e, rounded to extended. Its overflow (|v| beyond about
@@ -620,6 +621,20 @@ ext exp(ext v) {
   const ext result = round_to_extended(p.negative, p.exp2 + scale, p.m);
   if (!result.is_finite()) throw_overflow();
   return last_exp.keep(v, result);
+}
+
+}  // namespace
+
+ext ln(ext v) {
+  const ext result = ln_unrecorded(v).with_origin(0);
+  if (working::Recorder* r = working::active()) return r->operation(working::Op::Ln, v, result);
+  return result;
+}
+
+ext exp(ext v) {
+  const ext result = exp_unrecorded(v).with_origin(0);
+  if (working::Recorder* r = working::active()) return r->operation(working::Op::Exp, v, result);
+  return result;
 }
 
 }  // namespace engine

@@ -16,6 +16,7 @@
 
 #include "engine/bits.h"
 #include "engine/failure.h"
+#include "engine/working.h"
 #include "engine/xfloat_parts.h"
 
 namespace engine {
@@ -137,21 +138,28 @@ double nearest_double(ext v) noexcept {
   return engine::bit_cast<double>(sign | bits);
 }
 
+// Each of the worksheet's operations numbers its result as a step of the
+// working when a handler run is being recorded (engine/working.h).
+using working::Op;
+
 ext add(ext a, ext b) {
   ext result = a + b;
   if (!result.is_finite() && a.is_finite() && b.is_finite()) throw_overflow();
+  if (working::Recorder* r = working::active()) return r->operation(Op::Add, a, b, result);
   return result;
 }
 
 ext sub(ext a, ext b) {
   ext result = a - b;
   if (!result.is_finite() && a.is_finite() && b.is_finite()) throw_overflow();
+  if (working::Recorder* r = working::active()) return r->operation(Op::Sub, a, b, result);
   return result;
 }
 
 ext mul(ext a, ext b) {
   ext result = a * b;
   if (!result.is_finite() && a.is_finite() && b.is_finite()) throw_overflow();
+  if (working::Recorder* r = working::active()) return r->operation(Op::Mul, a, b, result);
   return result;
 }
 
@@ -162,22 +170,34 @@ ext div(ext a, ext b) {
   }
   ext result = a / b;
   if (!result.is_finite() && a.is_finite() && b.is_finite()) throw_overflow();
+  if (working::Recorder* r = working::active()) return r->operation(Op::Div, a, b, result);
   return result;
 }
 
-double as_double(ext v) {
+Double as_double(ext v) {
   double result = nearest_double(v);
   if (v.is_finite() && std::isinf(result)) throw_overflow();
-  return result;
+  if (working::Recorder* r = working::active()) return Double(result, r->rounded(v, result));
+  return Double(result, 0);
 }
 
-ext truncate(ext v) {
+namespace {
+
+ext truncated(ext v) {
   if (!v.is_finite() || v.is_zero()) return v;
   const int e = static_cast<int>(v.biased_exponent()) - 16383;  // 2^e <= |v| for a normal v
   if (v.biased_exponent() == 0 || e < 0) return ext::from_fields(v.negative(), 0, 0);
   if (e >= 63) return v;
   const std::uint64_t fraction_bits = (std::uint64_t{1} << (63 - e)) - 1;
   return ext::from_fields(v.negative(), v.biased_exponent(), v.significand() & ~fraction_bits);
+}
+
+}  // namespace
+
+ext truncate(ext v) {
+  const ext result = truncated(v).with_origin(0);
+  if (working::Recorder* r = working::active()) return r->operation(Op::Truncate, v, result);
+  return result;
 }
 
 ext nearest_integer(ext v) {

@@ -70,9 +70,21 @@ class ext {
 
   constexpr ext operator-() const noexcept { return from_fields(!negative(), biased_exponent(), significand_); }
 
+  // Which step of a working (engine/working.h) gave this value: 0 for a
+  // constant, and for every value while nothing records. It is no part of
+  // the value: comparisons, the operations and conversions ignore it, and
+  // their results carry 0 unless a recorder numbers them.
+  constexpr std::uint32_t origin() const noexcept { return origin_; }
+  constexpr ext with_origin(std::uint32_t origin) const noexcept {
+    ext v = *this;
+    v.origin_ = origin;
+    return v;
+  }
+
  private:
   std::uint64_t significand_ = 0;
   std::uint16_t sign_exponent_ = 0;
+  std::uint32_t origin_ = 0;  // in what would be padding: ext stays 16 bytes
 };
 
 // IEEE operations rounded to extended, without failures.
@@ -97,10 +109,27 @@ ext sub(ext a, ext b);
 ext mul(ext a, ext b);
 ext div(ext a, ext b);
 
+// A value of the worksheet rounded to a double ("as a double"): that double,
+// and the step of the working that gave it (as ext's origin). Every use of
+// it in arithmetic converts it to extended, exactly.
+class Double {
+ public:
+  constexpr Double(std::int32_t v) noexcept : value_(v) {}  // a constant, such as a sum's start
+  Double(double) = delete;  // only as_double makes one from a double
+  constexpr operator double() const noexcept { return value_; }
+  constexpr operator ext() const noexcept { return ext(value_).with_origin(origin_); }
+
+ private:
+  constexpr Double(double value, std::uint32_t origin) noexcept : value_(value), origin_(origin) {}
+  friend Double as_double(ext v);
+  double value_;
+  std::uint32_t origin_ = 0;
+};
+
 // The nearest double, ties to even ("as a double"). A rounded magnitude
 // beyond the largest finite double is an overflow failure; a value too small
 // becomes a denormal double or zero without failure.
-double as_double(ext v);
+Double as_double(ext v);
 
 // Drops the fraction, toward zero; exact. -0.5 gives a negative zero.
 ext truncate(ext v);

@@ -21,6 +21,7 @@ import { menuBar } from './menubar.js';
 import { offerView } from './offer.js';
 import { toast } from './notices.js';
 import { restorePreview } from './restoreView.js';
+import { workingPanel } from './working.js';
 
 // The cells in the window's Tab order.
 const inputs = [...document.querySelectorAll('input[data-cell]')].sort((a, b) => a.dataset.tab - b.dataset.tab);
@@ -57,6 +58,7 @@ const targetIndex = new Map(offerPart.inputs.map((input, k) => [input, k]));
 // targets, kept, linked and restored together (a record's "hold").
 const partInputs = [...hold.inputs, ...offerPart.inputs];
 let sheet = null;
+workingPanel(document.getElementById('working'), (cell) => sheet?.working(cell));
 let lastField = inputs[0];  // where the focus goes back to from the menus
 
 document.addEventListener('focusin', (event) => {

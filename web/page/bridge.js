@@ -48,6 +48,8 @@ export function sheetOf(m) {
     // The cells that the last edit or reset changed, and what it reported.
     changed: () => Array.from({ length: m._bw_changed_count() }, (_, i) => m._bw_changed(i)),
     reports: () => Array.from({ length: m._bw_report_count() }, (_, i) => m.UTF8ToString(m._bw_report(i))),
+    // How the cell's text was computed (module.cpp, bw_working).
+    working: (cell) => JSON.parse(m.UTF8ToString(m._bw_working(cell))),
     // The hold-and-sell part: its input `index` (the order of the page's
     // hold inputs), the analysis of the sheet with them, its schedule's
     // months a year at a time, and the what-if (module.cpp, bw_analysis,

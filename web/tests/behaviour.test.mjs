@@ -282,10 +282,11 @@ describe('nothing leaves the machine', () => {
       if (path.endsWith(' (worker)')) assert.ok(kept.includes(path.slice(0, -9)), path);
     }
     // Sent compressed (a file asked for again unchanged: a 304 without a
-    // body), and the whole site within 132 kB as transferred: it measured
-    // 132,548 bytes with what to offer, deals by id and tab locks, backup
-    // and restore, the trash and finding deals (the module 95.5 kB of it,
-    // 75 kB before what to offer and the analysis' field table).
+    // body), and the whole site within 144 kB as transferred: it measured
+    // 144,161 bytes with what to offer, deals by id and tab locks, backup
+    // and restore, the trash and finding deals, and the working of each
+    // figure (the module 75 kB of it before what to offer, the analysis'
+    // field table and the working's record).
     assert.equal([...transferred.keys()].filter((path) => !path.endsWith(' (worker)')).length, own.length);
     // (The install icons, which the worker keeps for installing offline,
     // are PNGs, already compressed, and no part of the page.)
@@ -294,7 +295,7 @@ describe('nothing leaves the machine', () => {
       assert.ok(status === 304 || ['br', 'gzip'].includes(encoding), `${path}: ${encoding}`);
     }
     const total = pageFiles.reduce((sum, [, { bytes }]) => sum + bytes, 0);
-    assert.ok(total <= 132 * 1024, `${total} bytes transferred: ${JSON.stringify([...transferred])}`);
+    assert.ok(total <= 144 * 1024, `${total} bytes transferred: ${JSON.stringify([...transferred])}`);
     // Fetched ahead while the page is parsed, and that fetch is the one used.
     assert.equal(requests.filter((url) => new URL(url).pathname === '/brackwood.wasm').length, 1);
     await context.close();
