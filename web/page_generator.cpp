@@ -501,7 +501,7 @@ void write_hold(std::ostream& out) {
       << "<figure id=\"whatif-chart\" class=\"chart\"><figcaption id=\"WhatIfTitle\">What if: the IRR over the hold "
          "with one thing changed</figcaption><div class=\"plot\"></div><div class=\"visually-hidden\">"
          "<table id=\"whatif-table\"></table></div></figure>\n"
-      << "</div>\n<h3>The loan's schedule by year</h3>\n<div id=\"hold-schedule\" class=\"hold-schedule\"></div>\n"
+      << "</div>\n<h3 id=\"HoldScheduleTitle\">The loan's schedule by year</h3>\n<div id=\"hold-schedule\" class=\"hold-schedule\"></div>\n"
       << "</section>\n";
 }
 

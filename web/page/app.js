@@ -53,15 +53,39 @@ document.addEventListener('focusin', (event) => {
 });
 
 // The hold-and-sell part, from the sheet and its inputs as they stand, in
-// the same change as the worksheet's fields: the analysis, its table, the
-// year chart and the what-if (the whole worksheet and analysis again for
-// each bar, on a scratch sheet in the module). At start-up the part waits
-// for the page's first frame, which a kept deal's analysis would otherwise
-// hold up; it is marked busy until then.
+// the same change as the worksheet's fields: the analysis, its summary,
+// the rows of its table and the year chart that are in view, which the
+// frame after the key shows. The rest (the rows and the chart out of view,
+// and the what-if: the whole worksheet and analysis again for each bar, on
+// a scratch sheet in the module) follows in a task after that frame,
+// keystrokes that come meanwhile joined into one; until then what waits is
+// marked busy, which style.css shows. At start-up the part waits for the
+// page's first frame, which a kept deal's analysis would otherwise hold
+// up; it is marked busy until then.
 const holdPart = document.getElementById('Hold');
 const whatIfFigure = document.getElementById('whatif-chart');
+const chartFigure = document.getElementById('hold-chart');
 let framed = false;
 let analyseWhenFramed = false;
+let restSoon = 0;
+let currentIrr = null;
+let chartYears = null;  // the years the year chart waits for, out of view
+let chartInView = true;
+if (typeof IntersectionObserver === 'function') {
+  new IntersectionObserver((entries) => { chartInView = entries.at(-1).isIntersecting; }).observe(chartFigure);
+}
+function drawRest() {
+  restSoon = 0;
+  hold.finish();
+  if (chartYears) {
+    chart.draw(chartYears);
+    chartYears = null;
+    chartFigure.removeAttribute('aria-busy');
+  }
+  whatIf.draw(sheet.whatIf(), currentIrr);
+  performance.mark('brackwood-what-if');
+  whatIfFigure.removeAttribute('aria-busy');
+}
 function analyse() {
   if (!framed) {
     holdPart.setAttribute('aria-busy', 'true');
@@ -72,13 +96,25 @@ function analyse() {
   const data = sheet.analysis();
   hold.show(data, sheet.text);
   pricePaid.placeholder = sheet.text(PURCHASE_PRICE);
-  chart.draw(data.analysis.years);
+  if (chartInView) {
+    chart.draw(data.analysis.years);
+    chartYears = null;
+  } else {
+    chartYears = data.analysis.years;
+    chartFigure.setAttribute('aria-busy', 'true');
+  }
   performance.mark('brackwood-hold');
-  whatIf.draw(sheet.whatIf(), data.analysis.irr);
-  performance.mark('brackwood-what-if');
   holdPart.removeAttribute('aria-busy');
-  whatIfFigure.removeAttribute('aria-busy');
+  currentIrr = data.analysis.irr;
+  whatIfFigure.setAttribute('aria-busy', 'true');
+  if (!restSoon) restSoon = requestAnimationFrame(() => setTimeout(drawRest));
 }
+// What prints is current.
+addEventListener('beforeprint', () => {
+  if (!restSoon) return;
+  cancelAnimationFrame(restSoon);
+  drawRest();
+});
 
 function edit(input, text) {
   if (holdIndex.has(input)) {

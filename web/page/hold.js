@@ -16,6 +16,8 @@ export function holdView(section, monthsOf) {
   const body = section.querySelector('#hold-table tbody');
   const keys = [...section.querySelectorAll('#hold-table thead th')].map((th) => th.dataset.key);
   const scheduleBox = section.querySelector('#hold-schedule');
+  const tableTitle = section.querySelector('#HoldTableTitle');
+  const scheduleTitle = section.querySelector('#HoldScheduleTitle');
 
   // A figure's new text goes into the text node it already has: most
   // figures change with each keystroke, and a new node each time costs
@@ -26,6 +28,15 @@ export function holdView(section, monthsOf) {
       if (node.data !== text) node.data = text;
     } else if (element.textContent !== text) {
       element.textContent = text;
+    }
+  };
+  // What waits for finish() is aria-busy, and so is its heading, which
+  // style.css marks as updating.
+  const busy = (element, on) => {
+    const heading = element.id === 'hold-table' ? tableTitle : scheduleTitle;
+    for (const e of [element, heading]) {
+      if (on) e.setAttribute('aria-busy', 'true');
+      else e.removeAttribute('aria-busy');
     }
   };
   const figure = (value) => (value === null || value === undefined ? dash : String(value));
@@ -64,36 +75,85 @@ export function holdView(section, monthsOf) {
   }
 
   // Each row's text nodes, and the texts they hold, so that a figure is
-  // compared on this side and only a changed one reaches the page.
+  // compared on this side and only a changed one reaches the page. A row
+  // out of view is written after the frame that shows the key (finish()),
+  // with the what-if; until then the table is marked as updating
+  // (aria-busy, which its heading shows: a mark on each row would lay the
+  // whole table out again). Which rows are in view, an observer says.
+  const table = section.querySelector('#hold-table');
   const shownRows = [];
+  const inView = new Set();
+  const watcher = typeof IntersectionObserver === 'function'
+    ? new IntersectionObserver((entries) => {
+      for (const entry of entries) {
+        if (entry.isIntersecting) inView.add(entry.target);
+        else inView.delete(entry.target);
+      }
+    })
+    : null;
+  let later = null;  // the years that rows out of view still wait for
+  function writeRow(row, year) {
+    const { nodes, texts } = row;
+    keys.forEach((key, c) => {
+      const text = figure(year[key]);
+      if (texts[c] !== text) {
+        nodes[c].data = text;
+        texts[c] = text;
+      }
+    });
+    row.waiting = false;
+  }
+  // The schedule's years out of view wait too.
+  let scheduleInView = true;
+  let scheduleLater = null;
+  watcher && new IntersectionObserver((entries) => { scheduleInView = entries.at(-1).isIntersecting; }).observe(scheduleBox);
+
   function showYears(years) {
     const rows = body.rows;
     while (rows.length > years.length) {
+      watcher?.unobserve(rows[rows.length - 1]);
       rows[rows.length - 1].remove();
       shownRows.pop();
     }
+    later = null;
     years.forEach((year, k) => {
       if (!shownRows[k]) {
-        const row = body.insertRow();
-        row.dataset.year = String(year.year);
+        const element = body.insertRow();
+        element.dataset.year = String(year.year);
         const nodes = keys.map((key) => {
           const cell = document.createElement(key === 'year' ? 'th' : 'td');
           if (key === 'year') cell.scope = 'row';
           cell.dataset.field = key;
-          row.append(cell);
+          element.append(cell);
           return cell.appendChild(document.createTextNode(''));
         });
-        shownRows[k] = { nodes, texts: keys.map(() => '') };
+        shownRows[k] = { element, nodes, texts: keys.map(() => ''), waiting: false, fresh: true };
+        watcher?.observe(element);
       }
-      const { nodes, texts } = shownRows[k];
-      keys.forEach((key, c) => {
-        const text = figure(year[key]);
-        if (texts[c] !== text) {
-          nodes[c].data = text;
-          texts[c] = text;
-        }
-      });
+      const row = shownRows[k];
+      // A new row has not been seen by the observer yet: it is written now.
+      if (!watcher || row.fresh || inView.has(row.element)) {
+        row.fresh = false;
+        writeRow(row, year);
+      } else {
+        later = years;
+        row.waiting = true;
+      }
     });
+    if (later) busy(table, true);
+  }
+
+  // Writes the rows and the schedule that wait.
+  function finish() {
+    if (scheduleLater) {
+      showSchedule(scheduleLater);
+      scheduleLater = null;
+      busy(scheduleBox, false);
+    }
+    if (!later) return;
+    later.forEach((year, k) => { if (shownRows[k].waiting) writeRow(shownRows[k], year); });
+    later = null;
+    busy(table, false);
   }
 
   const monthHeads = ['Month', 'Payment', 'Interest', 'Principal', 'Balance'];
@@ -151,14 +211,21 @@ export function holdView(section, monthsOf) {
     });
   }
 
-  // data: bridge.js analysis(); textOf: a worksheet cell's text.
+  // data: bridge.js analysis(); textOf: a worksheet cell's text. The rows
+  // out of view wait for finish().
   function show(data, textOf) {
     showMessages(data.messages);
     showSummary(data.analysis, textOf);
     showNotes(data.analysis.notes);
     showYears(data.analysis.years);
-    showSchedule(data.scheduleYears);
+    if (scheduleInView) {
+      showSchedule(data.scheduleYears);
+      scheduleLater = null;
+    } else {
+      scheduleLater = data.scheduleYears;
+      busy(scheduleBox, true);
+    }
   }
 
-  return { inputs, show };
+  return { inputs, show, finish };
 }
