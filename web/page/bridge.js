@@ -53,6 +53,9 @@ export function sheetOf(m) {
     analysis: () => JSON.parse(m.UTF8ToString(m._bw_analysis())),
     whatIf: () => JSON.parse(m.UTF8ToString(m._bw_whatif())),
     scheduleYear: (year) => JSON.parse(m.UTF8ToString(m._bw_schedule_year(year))),
+    // Every month of the schedule as CSV, the deals' CSV's convention for
+    // the sheet's decimal separator (web/schedule_csv.h).
+    scheduleCsv: () => m.UTF8ToString(m._bw_schedule_csv()),
     // A kept deal's figures, its worksheet and analysis run again on a
     // scratch sheet (deal_figures.cpp): decimal, the separator it was typed
     // with; cells, [cell number, text] in Tab order; hold, the eight texts.
