@@ -18,6 +18,8 @@ export function holdView(section, monthsOf) {
   const scheduleBox = section.querySelector('#hold-schedule');
   const tableTitle = section.querySelector('#HoldTableTitle');
   const scheduleTitle = section.querySelector('#HoldScheduleTitle');
+  const summaryTitle = section.querySelector('#HoldSummaryTitle');
+  const summaryList = section.querySelector('#hold-summary');
 
   // A figure's new text goes into the text node it already has: most
   // figures change with each keystroke, and a new node each time costs
@@ -33,7 +35,7 @@ export function holdView(section, monthsOf) {
   // What waits for finish() is aria-busy, and so is its heading, which
   // style.css marks as updating.
   const busy = (element, on) => {
-    const heading = element.id === 'hold-table' ? tableTitle : scheduleTitle;
+    const heading = { 'hold-table': tableTitle, 'hold-schedule': scheduleTitle, 'hold-summary': summaryTitle }[element.id];
     for (const e of [element, heading]) {
       if (on) e.setAttribute('aria-busy', 'true');
       else e.removeAttribute('aria-busy');
@@ -103,10 +105,16 @@ export function holdView(section, monthsOf) {
     });
     row.waiting = false;
   }
-  // The schedule's years out of view wait too.
-  let scheduleInView = true;
+  // The summary and the schedule's years out of view wait too.
+  const inViewOf = (element) => {
+    const seen = { now: true };
+    if (watcher) new IntersectionObserver((entries) => { seen.now = entries.at(-1).isIntersecting; }).observe(element);
+    return seen;
+  };
+  const scheduleSeen = inViewOf(scheduleBox);
+  const summarySeen = inViewOf(summaryList);
   let scheduleLater = null;
-  watcher && new IntersectionObserver((entries) => { scheduleInView = entries.at(-1).isIntersecting; }).observe(scheduleBox);
+  let summaryLater = null;
 
   function showYears(years) {
     const rows = body.rows;
@@ -145,6 +153,11 @@ export function holdView(section, monthsOf) {
 
   // Writes the rows and the schedule that wait.
   function finish() {
+    if (summaryLater) {
+      showSummary(...summaryLater);
+      summaryLater = null;
+      busy(summaryList, false);
+    }
     if (scheduleLater) {
       showSchedule(scheduleLater);
       scheduleLater = null;
@@ -157,8 +170,8 @@ export function holdView(section, monthsOf) {
   }
 
   const monthHeads = ['Month', 'Payment', 'Interest', 'Principal', 'Balance'];
-  function fillMonths(details) {
-    const months = monthsOf(Number(details.dataset.year));
+  // months: [[month, payment, interest, principal, balance], ...].
+  function monthTable(months) {
     const table = document.createElement('table');
     table.className = 'months';
     const head = table.createTHead().insertRow();
@@ -178,6 +191,10 @@ export function holdView(section, monthsOf) {
         row.append(cell);
       });
     }
+    return table;
+  }
+  function fillMonths(details) {
+    const table = monthTable(monthsOf(Number(details.dataset.year)));
     details.querySelector('table')?.remove();
     details.append(table);
   }
@@ -215,10 +232,16 @@ export function holdView(section, monthsOf) {
   // out of view wait for finish().
   function show(data, textOf) {
     showMessages(data.messages);
-    showSummary(data.analysis, textOf);
+    if (summarySeen.now) {
+      showSummary(data.analysis, textOf);
+      summaryLater = null;
+    } else {
+      summaryLater = [data.analysis, textOf];
+      busy(summaryList, true);
+    }
     showNotes(data.analysis.notes);
     showYears(data.analysis.years);
-    if (scheduleInView) {
+    if (scheduleSeen.now) {
       showSchedule(data.scheduleYears);
       scheduleLater = null;
     } else {
@@ -227,5 +250,34 @@ export function holdView(section, monthsOf) {
     }
   }
 
-  return { inputs, show, finish };
+  // The printed report's first page (#Report, which the generator wrote):
+  // the figures of the same analysis as the part's, and the price paid
+  // as its input shows it (the text, or the default it takes).
+  function showReport(report, data, textOf) {
+    const { years } = data.analysis;
+    for (const dd of report.querySelectorAll('[data-report-field]')) {
+      const key = dd.dataset.reportField;
+      setText(dd, figure(key === 'cash_to_receive' ? years.at(-1)?.cash_to_receive : data.analysis[key]));
+    }
+    for (const dd of report.querySelectorAll('[data-report-year]')) setText(dd, figure(years[0]?.[dd.dataset.reportYear]));
+    for (const dd of report.querySelectorAll('[data-report-cell]')) setText(dd, textOf(Number(dd.dataset.reportCell)) || dash);
+    for (const dd of report.querySelectorAll('[data-report-input]')) {
+      const input = document.getElementById(dd.dataset.reportInput);
+      setText(dd, input.value || input.placeholder || dash);
+    }
+  }
+
+  // The whole schedule by month, one table (its head repeated on each
+  // printed page), into `box` in place of the one before.
+  function showAllMonths(box, yearCount) {
+    const months = [];
+    for (let year = 1; year <= yearCount; ++year) months.push(...monthsOf(year));
+    box.querySelector('table')?.remove();
+    box.append(monthTable(months));
+  }
+
+  // Whether any of the part's figures is in view.
+  const anyInView = () => !watcher || summarySeen.now || scheduleSeen.now || inView.size > 0;
+
+  return { inputs, show, finish, anyInView, showReport, showAllMonths };
 }
