@@ -104,13 +104,13 @@ variant('plain', pageScript.replace('function analyse() {', 'function analyse() 
 // only Edit1 changes once a round has begun). What is left is the
 // worksheet's edit and every figure and drawing put on the page: the part
 // can take no less than this however fast the module were.
-variant('drawn', pageScript
+if (parts.has('hold')) variant('drawn', pageScript
   .replace('const data = sheet.analysis();',
     'const replay = window.brackwoodReplay;\n  const met = replay?.get(sheet.text(1));\n  const data = met?.data ?? sheet.analysis();')
   .replace('currentIrr = data.analysis.irr;', 'currentIrr = data.analysis.irr;\n  lastMet = met;')
   .replace('whatIf.draw(sheet.whatIf(), currentIrr);',
     'const replay = window.brackwoodReplay;\n  const rows = lastMet?.rows ?? sheet.whatIf();\n  if (replay && !lastMet) replay.set(sheet.text(1), { data: lastData, rows });\n  whatIf.draw(rows, currentIrr);')
-  .replace('function drawWhatIf() {', 'let lastMet = null;\nlet lastData = null;\nfunction drawWhatIf() {')
+  .replace('function drawRest() {', 'let lastMet = null;\nlet lastData = null;\nfunction drawRest() {')
   .replace('const data = met?.data ?? sheet.analysis();', 'const data = met?.data ?? sheet.analysis();\n  lastData = data;'),
   'replay.set(');
 const server = await serveSite(copy);
