@@ -97,7 +97,8 @@ function variant(folder, script, mark) {
 const pageScript = bundle(join(here, 'page/app.js'));
 // The plain keystroke's page: the same page with the hold-and-sell part's
 // update left out (plain/).
-variant('plain', pageScript.replace('function analyse() {', 'function analyse() {\n  return;'), '  return;');
+const plainScript = pageScript.replace(/function analyse\(([^)]*)\) \{/, 'function analyse($1) {\n  return; // plain');
+variant('plain', plainScript, 'return; // plain');
 // The page's drawing alone (drawn/): the same page whose part takes the
 // module's analysis and what-if for a worksheet it has already met from a
 // table the round fills (window.brackwoodReplay, keyed by Edit1's text, as
