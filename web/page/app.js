@@ -514,6 +514,7 @@ addEventListener('beforeprint', () => {
   document.title = `${name} ${date}`;
 });
 addEventListener('afterprint', () => {
+  pageHead.textContent = '';
   if (titleBefore === null) return;
   document.title = titleBefore;
   titleBefore = null;
