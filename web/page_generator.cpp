@@ -29,7 +29,10 @@
 // with its column name as id, its default as placeholder, and an element
 // "NAME-message" for its failure), its summary and year table (each figure
 // in an element whose data-field is the analysis' JSON key; data-cell-text
-// on a worksheet figure shown there).
+// on a worksheet figure shown there). What is out of view follows a
+// keystroke's frame: while #Hold, #hold-summary, #hold-table or
+// #whatif-chart is aria-busy its figures are not all current yet; once
+// #whatif-chart is not, every one is.
 #include <algorithm>
 #include <array>
 #include <cstdio>
