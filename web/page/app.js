@@ -86,6 +86,7 @@ function showAnalysis() {
   if (chartInView) {
     chart.draw(data.analysis.years);
     chartYears = null;
+    chartFigure.removeAttribute('aria-busy');
   } else {
     chartYears = data.analysis.years;
     chartFigure.setAttribute('aria-busy', 'true');

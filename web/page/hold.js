@@ -148,7 +148,7 @@ export function holdView(section, monthsOf) {
         row.waiting = true;
       }
     });
-    if (later) busy(table, true);
+    busy(table, Boolean(later));
   }
 
   // Writes the rows and the schedule that wait.
@@ -235,6 +235,7 @@ export function holdView(section, monthsOf) {
     if (summarySeen.now) {
       showSummary(data.analysis, textOf);
       summaryLater = null;
+      busy(summaryList, false);
     } else {
       summaryLater = [data.analysis, textOf];
       busy(summaryList, true);
@@ -244,6 +245,7 @@ export function holdView(section, monthsOf) {
     if (scheduleSeen.now) {
       showSchedule(data.scheduleYears);
       scheduleLater = null;
+      busy(scheduleBox, false);
     } else {
       scheduleLater = data.scheduleYears;
       busy(scheduleBox, true);

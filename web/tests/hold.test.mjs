@@ -137,6 +137,22 @@ describe('hold and sell', () => {
       for (const part of ['value', 'chart', 'whatIf']) assert.notEqual(after[part], before[part], `${part} after ${key}`);
       before = after;
     }
+    // What waits for the frame out of view is marked busy until it is
+    // drawn, in view or not: nothing stays marked once the what-if is.
+    const marked = () => page.locator('#Hold[aria-busy], #Hold [aria-busy]').evaluateAll((list) => list.map((e) => e.id));
+    assert.deepEqual(await marked(), []);
+    const lastRow = [];
+    for (const [target, repairs] of [['#Form1', '110'], ['#hold-table', '100'], ['#hold-schedule', '110'], ['#Form1', '100']]) {
+      await page.evaluate((selector) => document.querySelector(selector).scrollIntoView(), target);
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve))));
+      await page.fill('#Edit10', repairs);
+      await whatIfDrawn(page);
+      assert.deepEqual(await marked(), [], `${target} in view`);
+      lastRow.push(await cellText(page, '#hold-table tr[data-year="40"] [data-field="expenses"]'));
+    }
+    // The last row follows each edit, wherever the view is.
+    assert.notEqual(lastRow[0], lastRow[1]);
+    assert.deepEqual([lastRow[2], lastRow[3]], [lastRow[0], lastRow[1]]);
     // Each opened year lists its twelve months, the last the year's balance.
     const year = page.locator('#hold-schedule details[data-year="2"]');
     await year.locator('summary').click();
