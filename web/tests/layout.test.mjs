@@ -8,6 +8,7 @@
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { browserSession, fieldTexts, openPage, repository, site } from './browser.mjs';
 import { replay } from './replay.mjs';
@@ -130,6 +131,16 @@ describe('layout', () => {
         assert.deepEqual(covered, [], `${width} px, ${target} in view`);
       }
     }
+    await context.close();
+  });
+
+  it('has one h1, the window\'s caption, as axe-core\'s page-has-heading-one asks', async () => {
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    const caption = /<title>([^<]*)<\/title>/.exec(readFileSync(join(site, 'index.html'), 'utf8'))[1];
+    assert.deepEqual(await page.locator('h1').allTextContents(), [caption]);
+    await page.addScriptTag({ path: createRequire(import.meta.url).resolve('axe-core/axe.min.js') });
+    const result = await page.evaluate(() => window.axe.run(document, { runOnly: { type: 'rule', values: ['page-has-heading-one'] } }));
+    assert.deepEqual(result.violations.map((v) => v.id), []);
     await context.close();
   });
 
