@@ -37,6 +37,7 @@
 #include "engine/number_text.h"
 #include "engine/sheet.h"
 #include "engine/xfloat.h"
+#include "web/schedule_csv.h"
 
 namespace {
 
@@ -440,6 +441,17 @@ EMSCRIPTEN_KEEPALIVE const char* bw_offer() {
   }
   out += "}}";
   return out.c_str();
+}
+
+// The last analysis' schedule, every month, as CSV in the convention of
+// the deals' CSV for the page's decimal separator (web/schedule_csv.h),
+// valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* bw_schedule_csv() {
+  Page& p = page();
+  analysis::Options options;
+  options.schedule = true;
+  p.analysis_json = schedule_csv::write(page_analysis(options).schedule, p.separator);
+  return p.analysis_json.c_str();
 }
 
 }  // extern "C"

@@ -4,12 +4,20 @@
 // id, the results bar, and the stylesheet that puts every control where the
 // window has it.
 //
-//   brackwood-page TEMPLATE PAGE LAYOUT_CSS
+//   brackwood-page TEMPLATE PAGE LAYOUT_CSS STYLE_CSS STYLE_CSS_OUT
 //
-// TEMPLATE is the page with "<!-- title -->" where the window's caption
-// goes, the line "<!-- worksheet -->" where the menu bar and the worksheet
-// go, and the line "<!-- hold -->" where the hold-and-sell part goes;
-// PAGE is written with them in their places. Nothing in the page is copied
+// TEMPLATE is the page with marks where the generated parts go, each on a
+// line of its own but the title's: "<!-- title -->" (the window's
+// caption, wherever it stands), "<!-- worksheet -->" (the menu bar, the
+// worksheet and the results bar), in the printed report's first page
+// "<!-- report loan -->", "<!-- report year 1 -->" and "<!-- report hold -->",
+// and in the hold-and-sell part "<!-- hold inputs -->", "<!-- hold
+// summary -->" and "<!-- hold table -->"; the headings and prose around
+// them are the template's. PAGE is written with them in their places.
+// LAYOUT_CSS gets the window's arrangement for a wide screen, and
+// STYLE_CSS_OUT is STYLE_CSS with its "@media (--narrow)" rules given the
+// screens below that width: the breakpoint is written in one place.
+// Nothing in the page is copied
 // by hand from the window, and what the page's script needs to know of a
 // control it reads from the control's attributes:
 //   data-cell     the cell's number; its id is the cell's name
@@ -23,9 +31,14 @@
 // "NAME-message" for its failure), its summary and year table (each figure
 // in an element whose data-field is the analysis' JSON key; data-cell-text
 // on a worksheet figure shown there), and the places for its notes, charts
-// and schedule; and the analysis' field table (analysis/fields.h) as JSON
-// in <script type="application/json" id="analysis-fields">, from which the
-// script takes the labels of the comparison, the list and the schedule.
+// and schedule; after it "What to offer" (its targets, figures and stress
+// grid); the printed report's first page; and the analysis' field table
+// (analysis/fields.h) as JSON in <script type="application/json"
+// id="analysis-fields">, from which the script takes the labels of the
+// comparison, the list and the schedule. What is out of view follows a
+// keystroke's frame: while #Hold, #hold-summary, #hold-table or
+// #whatif-chart is aria-busy its figures are not all current yet; once
+// #whatif-chart is not, every one is.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -403,11 +416,17 @@ void write_results_bar(std::ostream& out) {
 // the columns below the grid, and each cell as wide as the window has it.
 // Narrower screens stack the steps in reading order (style.css). The script
 // reads which of the two is in force from --layout.
+// The width from which a screen takes the window's arrangement: the
+// window's client area and the page's margins. Below it (style.css's
+// "@media (--narrow)", which this program writes out) the steps stack.
+int wide_from() { return catalogue::client_rect().width + 20; }
+
+std::string narrow_query() { return "screen and (width < " + std::to_string(wide_from()) + "px)"; }
+
 void write_layout(std::ostream& out) {
-  const catalogue::Rect client = catalogue::client_rect();
   out << "/* The window's arrangement, from its layout table. */\n"
       << ":root { --layout: narrow; }\n"
-      << "@media (min-width: " << client.width + 20 << "px), print {\n"
+      << "@media (min-width: " << wide_from() << "px), print {\n"
       << "  :root { --layout: wide; }\n"
       << "  .columns { grid-template-columns: repeat(" << columns_below(top_box()).size() << ", auto); }\n";
   for (const catalogue::Control& c : catalogue::controls()) {
@@ -492,16 +511,16 @@ void write_field_table(std::ostream& out) {
   out << "]</script>\n";
 }
 
-void write_hold(std::ostream& out) {
+void check_hold_inputs() {
   static_assert(kHoldInputs.size() == analysis::kInputNames.size());
   for (std::size_t k = 0; k < kHoldInputs.size(); ++k) {
     if (kHoldInputs[k].name != analysis::kInputNames[k]) throw std::logic_error("the hold inputs' order");
   }
-  out << "<section id=\"Hold\" class=\"hold\" aria-labelledby=\"HoldTitle\">\n"
-      << "<h2 id=\"HoldTitle\">Hold and sell</h2>\n"
-      << "<p class=\"hold-lead\">The purchase held for some years and sold: the loan's schedule, each year's "
-         "figures, and the return over the hold. An empty field takes the default it shows.</p>\n"
-      << "<div class=\"hold-inputs\">\n";
+}
+
+void write_hold_inputs(std::ostream& out) {
+  check_hold_inputs();
+  out << "<div class=\"hold-inputs\">\n";
   for (const HoldInput& input : kHoldInputs) {
     const std::string name(input.name);
     out << "<div class=\"hold-input\"><label for=\"" << name << "\">" << escaped(input.label) << "</label>"
@@ -510,31 +529,80 @@ void write_hold(std::ostream& out) {
         << " placeholder=\"" << escaped(input.placeholder) << "\" aria-describedby=\"" << name << "-message\" disabled>"
         << "<span id=\"" << name << "-message\" class=\"input-message\"></span></div>\n";
   }
-  out << "</div>\n<h3>Over the hold</h3>\n<dl id=\"hold-summary\" class=\"hold-summary\">\n";
+  out << "</div>\n";
+}
+
+void write_hold_summary(std::ostream& out) {
+  out << "<dl id=\"hold-summary\" class=\"hold-summary\">\n";
   out << "<div><dt>" << escaped(catalogue::cell(calc::kPaybackPerMonth).label)
       << " (worksheet, whole units)</dt><dd data-cell-text=\"" << calc::kPaybackPerMonth << "\"></dd></div>\n";
   for (const analysis::Field& field : analysis::kFields) {
     if (field.level != analysis::Level::summary || (field.outputs & analysis::kOnPage) == 0) continue;
     out << "<div><dt>" << escaped(field.label) << "</dt><dd data-field=\"" << field.key << "\"></dd></div>\n";
   }
-  out << "</dl>\n<ul id=\"hold-notes\" class=\"hold-notes\" aria-label=\"Notes on the analysis\"></ul>\n"
-      << "<h3 id=\"HoldTableTitle\">Year by year</h3>\n<div class=\"table-frame\" tabindex=\"0\" "
-         "role=\"region\" aria-labelledby=\"HoldTableTitle\">\n<table id=\"hold-table\">\n<thead><tr>";
+  out << "</dl>\n";
+}
+
+void write_hold_table(std::ostream& out) {
+  out << "<table id=\"hold-table\">\n<thead><tr>";
   for (const analysis::Field& column : analysis::kFields) {
     if (column.level != analysis::Level::year || (column.outputs & analysis::kOnPage) == 0) continue;
     out << "<th scope=\"col\" data-key=\"" << column.key << "\">" << escaped(column.label) << "</th>";
   }
-  out << "</tr></thead>\n<tbody></tbody>\n</table>\n</div>\n"
-      << "<div class=\"hold-charts\">\n"
-      << "<figure id=\"hold-chart\" class=\"chart\"><figcaption id=\"HoldChartTitle\">Cash flow, loan balance and "
-         "equity by year</figcaption><div class=\"plot\"></div><p id=\"HoldChartText\" class=\"visually-hidden\">The "
-         "chart's figures are the columns Cash flow, Loan balance and Equity of the year table.</p></figure>\n"
-      << "<figure id=\"whatif-chart\" class=\"chart\"><figcaption id=\"WhatIfTitle\">What if: the IRR over the hold "
-         "with one thing changed</figcaption><div class=\"plot\"></div><div class=\"visually-hidden\">"
-         "<table id=\"whatif-table\"></table></div></figure>\n"
-      << "</div>\n<h3>The loan's schedule by year</h3>\n<div id=\"hold-schedule\" class=\"hold-schedule\"></div>\n"
-      << "</section>\n";
-  write_field_table(out);
+  out << "</tr></thead>\n<tbody></tbody>\n</table>\n";
+}
+
+// --- the printed report's first page --------------------------------------------
+
+// The label the analysis' field table gives the figure `key` at `level`.
+std::string_view label_of(analysis::Level level, std::string_view key) {
+  if (const analysis::Field* field = analysis::find_field(level, key)) return field->label;
+  throw std::logic_error("no field " + std::string(key));
+}
+
+// What a lender reads first, in the report's first page (its headings
+// and the places for the property's name, memo and date are the
+// template's): the price paid and the loan, year 1 as a lender looks at
+// it, and the hold's summary, a <dl> each. Each figure's element says
+// where its text comes from: data-report-cell, a worksheet cell;
+// data-report-field, the analysis' key; data-report-year, year 1's;
+// data-report-input, a hold input (its text, or the default it shows).
+void report_item(std::ostream& out, std::string_view label, const std::string& attribute) {
+  out << "<div><dt>" << escaped(label) << "</dt><dd " << attribute << "></dd></div>\n";
+}
+void report_field(std::ostream& out, std::string_view key) {
+  report_item(out, label_of(analysis::Level::summary, key), "data-report-field=\"" + std::string(key) + '"');
+}
+
+void write_report_loan(std::ostream& out) {
+  out << "<dl>\n";
+  report_item(out, kHoldInputs[0].label, "data-report-input=\"" + std::string(kHoldInputs[0].name) + '"');
+  for (int number : {calc::kPurchasePrice, calc::kLoanAmount, calc::kDeposit, calc::kInterest, calc::kPeriod,
+                     calc::kPaybackPerMonth}) {
+    report_item(out, catalogue::cell(number).label, "data-report-cell=\"" + std::to_string(number) + '"');
+  }
+  report_field(out, "payment");
+  out << "</dl>\n";
+}
+
+void write_report_year1(std::ostream& out) {
+  out << "<dl>\n";
+  for (std::string_view key : {"income", "expenses", "noi", "debt_service", "cash_flow", "cash_on_cash"}) {
+    report_item(out, label_of(analysis::Level::year, key), "data-report-year=\"" + std::string(key) + '"');
+  }
+  for (std::string_view key : {"debt_cover", "loan_to_value", "break_even_occupancy", "cap_rate", "rent_multiplier"}) {
+    report_field(out, key);
+  }
+  out << "</dl>\n";
+}
+
+void write_report_hold(std::ostream& out) {
+  out << "<dl>\n";
+  for (std::string_view key : {"hold_years", "invested", "irr", "total_profit", "equity_multiple", "cash_to_receive",
+                               "payoff_month", "total_interest"}) {
+    report_field(out, key);
+  }
+  out << "</dl>\n";
 }
 
 std::string read_file(const char* path) {
@@ -549,6 +617,20 @@ void write_file(const char* path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
   if (!out.flush()) throw std::runtime_error(std::string("cannot write ") + path);
+}
+
+// Puts `text` where `mark` stands in `page` (every place it stands).
+void replace_mark(std::string& page, std::string_view mark, const std::string& text) {
+  std::size_t at = page.find(mark);
+  if (at == std::string::npos) throw std::runtime_error("the template has no mark " + std::string(mark));
+  for (; at != std::string::npos; at = page.find(mark, at + text.size())) page.replace(at, mark.size(), text);
+}
+
+template <typename Write>
+std::string written(Write write) {
+  std::ostringstream out;
+  write(out);
+  return out.str();
 }
 
 }  // namespace
@@ -587,35 +669,34 @@ void write_offer(std::ostream& out) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: brackwood-page TEMPLATE PAGE LAYOUT_CSS\n";
+  if (argc != 6) {
+    std::cerr << "usage: brackwood-page TEMPLATE PAGE LAYOUT_CSS STYLE_CSS STYLE_CSS_OUT\n";
     return 2;
   }
   try {
     std::string page = read_file(argv[1]);
-    constexpr std::string_view kMark = "<!-- worksheet -->\n";
-    const std::size_t at = page.find(kMark);
-    if (at == std::string::npos) throw std::runtime_error("the template has no worksheet mark");
-    std::ostringstream worksheet;
-    write_menu(worksheet);
-    write_worksheet(worksheet);
-    write_results_bar(worksheet);
-    page.replace(at, kMark.size(), worksheet.str());
-    constexpr std::string_view kHoldMark = "<!-- hold -->\n";
-    const std::size_t hold_at = page.find(kHoldMark);
-    if (hold_at == std::string::npos) throw std::runtime_error("the template has no hold mark");
-    std::ostringstream hold;
-    write_hold(hold);
-    write_offer(hold);
-    page.replace(hold_at, kHoldMark.size(), hold.str());
-    constexpr std::string_view kTitleMark = "<!-- title -->";
-    const std::size_t title_at = page.find(kTitleMark);
-    if (title_at == std::string::npos) throw std::runtime_error("the template has no title mark");
-    page.replace(title_at, kTitleMark.size(), escaped(catalogue::kFormCaption));
+    replace_mark(page, "<!-- worksheet -->\n", written([](std::ostream& out) {
+      write_menu(out);
+      write_worksheet(out);
+      write_results_bar(out);
+    }));
+    replace_mark(page, "<!-- report loan -->\n", written(write_report_loan));
+    replace_mark(page, "<!-- report year 1 -->\n", written(write_report_year1));
+    replace_mark(page, "<!-- report hold -->\n", written(write_report_hold));
+    replace_mark(page, "<!-- hold inputs -->\n", written(write_hold_inputs));
+    replace_mark(page, "<!-- hold summary -->\n", written(write_hold_summary));
+    replace_mark(page, "<!-- hold table -->\n", written(write_hold_table));
+    replace_mark(page, "<!-- offer -->\n", written([](std::ostream& out) {
+      write_offer(out);
+      write_field_table(out);
+    }));
+    replace_mark(page, "<!-- title -->", escaped(catalogue::kFormCaption));
     write_file(argv[2], page);
-    std::ostringstream layout;
-    write_layout(layout);
-    write_file(argv[3], layout.str());
+    write_file(argv[3], written(write_layout));
+    // The style sheet's narrow layout, below the width of the wide one.
+    std::string style = read_file(argv[4]);
+    replace_mark(style, "@media (--narrow)", "@media " + narrow_query());
+    write_file(argv[5], style);
   } catch (const std::exception& e) {
     std::cerr << "brackwood-page: " << e.what() << '\n';
     return 1;

@@ -66,32 +66,85 @@ document.addEventListener('focusin', (event) => {
 });
 
 // The hold-and-sell part, from the sheet and its inputs as they stand, in
-// the same change as the worksheet's fields: the analysis, its table, the
-// year chart and the what-if (the whole worksheet and analysis again for
-// each bar, on a scratch sheet in the module). At start-up the part waits
-// for the page's first frame, which a kept deal's analysis would otherwise
-// hold up; it is marked busy until then.
+// the same change as the worksheet's fields: the analysis, its summary,
+// the rows of its table and the year chart that are in view, which the
+// frame after the key shows. The rest (the rows and the chart out of view,
+// and the what-if: the whole worksheet and analysis again for each bar, on
+// a scratch sheet in the module) follows in a task after that frame,
+// keystrokes that come meanwhile joined into one; so does the whole
+// analysis when none of the part's figures is in view and the key was not
+// in one of its inputs. Until then what waits is marked busy, which
+// style.css shows. At start-up the part waits for the page's first frame,
+// which a kept deal's analysis would otherwise hold up; it is marked busy
+// until then.
 const holdPart = document.getElementById('Hold');
 const whatIfFigure = document.getElementById('whatif-chart');
+const chartFigure = document.getElementById('hold-chart');
 let framed = false;
 let analyseWhenFramed = false;
-function analyse() {
+let restSoon = 0;
+let analysisLater = false;
+let currentIrr = null;
+let lastAnalysis = null;
+let chartYears = null;  // the years the year chart waits for, out of view
+let chartInView = true;
+if (typeof IntersectionObserver === 'function') {
+  new IntersectionObserver((entries) => { chartInView = entries.at(-1).isIntersecting; }).observe(chartFigure);
+}
+function showAnalysis() {
+  analysisLater = false;
+  const data = sheet.analysis();
+  lastAnalysis = data;
+  hold.show(data, sheet.text);
+  if (chartInView) {
+    chart.draw(data.analysis.years);
+    chartYears = null;
+    chartFigure.removeAttribute('aria-busy');
+  } else {
+    chartYears = data.analysis.years;
+    chartFigure.setAttribute('aria-busy', 'true');
+  }
+  performance.mark('brackwood-hold');
+  holdPart.removeAttribute('aria-busy');
+  currentIrr = data.analysis.irr;
+}
+function drawRest() {
+  restSoon = 0;
+  if (analysisLater) showAnalysis();
+  hold.finish();
+  if (chartYears) {
+    chart.draw(chartYears);
+    chartYears = null;
+    chartFigure.removeAttribute('aria-busy');
+  }
+  whatIf.draw(sheet.whatIf(), currentIrr);
+  performance.mark('brackwood-what-if');
+  whatIfFigure.removeAttribute('aria-busy');
+}
+// typedInPart: the edit was in one of the part's own inputs.
+function analyse(typedInPart = true) {
   if (!framed) {
     holdPart.setAttribute('aria-busy', 'true');
     whatIfFigure.setAttribute('aria-busy', 'true');
     analyseWhenFramed = true;
     return;
   }
-  const data = sheet.analysis();
-  hold.show(data, sheet.text);
   pricePaid.placeholder = sheet.text(PURCHASE_PRICE);
-  chart.draw(data.analysis.years);
-  performance.mark('brackwood-hold');
-  whatIf.draw(sheet.whatIf(), data.analysis.irr);
-  performance.mark('brackwood-what-if');
+  if (typedInPart || chartInView || hold.anyInView()) {
+    showAnalysis();
+  } else {
+    analysisLater = true;
+    holdPart.setAttribute('aria-busy', 'true');
+  }
+  whatIfFigure.setAttribute('aria-busy', 'true');
   offerPart.update();
-  holdPart.removeAttribute('aria-busy');
-  whatIfFigure.removeAttribute('aria-busy');
+  if (!restSoon) restSoon = requestAnimationFrame(() => setTimeout(drawRest));
+}
+// What prints is current.
+function finishNow() {
+  if (!restSoon) return;
+  cancelAnimationFrame(restSoon);
+  drawRest();
 }
 
 function edit(input, text) {
@@ -306,7 +359,7 @@ function onInput(event) {
     offerPart.update();
   } else if (input !== memo) {
     edit(input, input.value);
-    analyse();
+    analyse(holdIndex.has(input));
   }
 }
 
@@ -443,6 +496,48 @@ restoreInput.addEventListener('change', async () => {
 });
 
 addEventListener('afterprint', () => document.documentElement.classList.remove('print-compare'));
+
+// --- the printed report -------------------------------------------------------------
+// Ctrl+P and "Print report" print the same: a first page for a lender, the
+// worksheet, the hold-and-sell part and, when ticked, the schedule by
+// month. While it prints the document's title is the property's name and
+// the date (the name a saved PDF takes), the same heads every page, and
+// no field has the focus (a caret would print).
+const report = document.getElementById('Report');
+const reportSchedule = document.getElementById('ReportSchedule');
+const withSchedule = document.getElementById('print-schedule');
+const pageHead = document.head.appendChild(document.createElement('style'));
+let titleBefore = null;
+const propertyName = () => dealName(session.current() ?? { memo: memo.value, named: false });
+const cssText = (text) => `"${text.replace(/[\\"]/g, '\\$&').replace(/[\n\r]+/g, ' ')}"`;
+addEventListener('beforeprint', () => {
+  if (!sheet || document.documentElement.classList.contains('print-compare')) return;
+  document.activeElement?.blur?.();
+  finishNow();
+  const name = propertyName();
+  const date = dateText(new Date());
+  report.querySelector('.report-name').textContent = name;
+  report.querySelector('.report-date').textContent = date;
+  report.querySelector('.report-memo').textContent = memo.value;
+  if (lastAnalysis) hold.showReport(report, lastAnalysis, sheet.text);
+  reportSchedule.hidden = !withSchedule.checked;
+  if (withSchedule.checked && lastAnalysis) hold.showAllMonths(reportSchedule, lastAnalysis.scheduleYears.length);
+  pageHead.textContent = `@media print { @page { @top-left { content: ${cssText(name)}; } @top-right { content: ${cssText(date)}; } } }`;
+  titleBefore ??= document.title;
+  document.title = `${name} ${date}`;
+});
+addEventListener('afterprint', () => {
+  pageHead.textContent = '';
+  if (titleBefore === null) return;
+  document.title = titleBefore;
+  titleBefore = null;
+  lastField.focus({ preventScroll: true });
+});
+document.getElementById('print-report').addEventListener('click', () => { if (sheet) window.print(); });
+document.getElementById('export-schedule').addEventListener('click', () => {
+  if (!sheet) return;
+  download(sheet.scheduleCsv(), `brackwood-schedule-${new Date().toISOString().slice(0, 10)}.csv`);
+});
 
 // --- commands ----------------------------------------------------------------------
 

@@ -66,6 +66,9 @@ export function sheetOf(m) {
     offer: () => JSON.parse(m.UTF8ToString(m._bw_offer())),
     gridAxes: () => JSON.parse(m.UTF8ToString(m._bw_grid_axes())),
     grid: (axis) => JSON.parse(m.UTF8ToString(m._bw_grid(axis))),
+    // Every month of the schedule as CSV, the deals' CSV's convention for
+    // the sheet's decimal separator (web/schedule_csv.h).
+    scheduleCsv: () => m.UTF8ToString(m._bw_schedule_csv()),
     // A kept deal's figures, its worksheet and analysis run again on a
     // scratch sheet (deal_figures.cpp): decimal, the separator it was typed
     // with; cells, [cell number, text] in Tab order; hold, the eight texts;

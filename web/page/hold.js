@@ -16,6 +16,10 @@ export function holdView(section, monthsOf) {
   const body = section.querySelector('#hold-table tbody');
   const keys = [...section.querySelectorAll('#hold-table thead th')].map((th) => th.dataset.key);
   const scheduleBox = section.querySelector('#hold-schedule');
+  const tableTitle = section.querySelector('#HoldTableTitle');
+  const scheduleTitle = section.querySelector('#HoldScheduleTitle');
+  const summaryTitle = section.querySelector('#HoldSummaryTitle');
+  const summaryList = section.querySelector('#hold-summary');
 
   // A figure's new text goes into the text node it already has: most
   // figures change with each keystroke, and a new node each time costs
@@ -26,6 +30,15 @@ export function holdView(section, monthsOf) {
       if (node.data !== text) node.data = text;
     } else if (element.textContent !== text) {
       element.textContent = text;
+    }
+  };
+  // What waits for finish() is aria-busy, and so is its heading, which
+  // style.css marks as updating.
+  const busy = (element, on) => {
+    const heading = { 'hold-table': tableTitle, 'hold-schedule': scheduleTitle, 'hold-summary': summaryTitle }[element.id];
+    for (const e of [element, heading]) {
+      if (on) e.setAttribute('aria-busy', 'true');
+      else e.removeAttribute('aria-busy');
     }
   };
   const figure = (value) => (value === null || value === undefined ? dash : String(value));
@@ -64,43 +77,103 @@ export function holdView(section, monthsOf) {
   }
 
   // Each row's text nodes, and the texts they hold, so that a figure is
-  // compared on this side and only a changed one reaches the page.
+  // compared on this side and only a changed one reaches the page. A row
+  // out of view is written after the frame that shows the key (finish()),
+  // with the what-if; until then the table is marked as updating
+  // (aria-busy, which its heading shows: a mark on each row would lay the
+  // whole table out again). Which rows are in view, an observer says.
+  const table = section.querySelector('#hold-table');
   const shownRows = [];
+  const inView = new Set();
+  const watcher = typeof IntersectionObserver === 'function'
+    ? new IntersectionObserver((entries) => {
+      for (const entry of entries) {
+        if (entry.isIntersecting) inView.add(entry.target);
+        else inView.delete(entry.target);
+      }
+    })
+    : null;
+  let later = null;  // the years that rows out of view still wait for
+  function writeRow(row, year) {
+    const { nodes, texts } = row;
+    keys.forEach((key, c) => {
+      const text = figure(year[key]);
+      if (texts[c] !== text) {
+        nodes[c].data = text;
+        texts[c] = text;
+      }
+    });
+    row.waiting = false;
+  }
+  // The summary and the schedule's years out of view wait too.
+  const inViewOf = (element) => {
+    const seen = { now: true };
+    if (watcher) new IntersectionObserver((entries) => { seen.now = entries.at(-1).isIntersecting; }).observe(element);
+    return seen;
+  };
+  const scheduleSeen = inViewOf(scheduleBox);
+  const summarySeen = inViewOf(summaryList);
+  let scheduleLater = null;
+  let summaryLater = null;
+
   function showYears(years) {
     const rows = body.rows;
     while (rows.length > years.length) {
+      watcher?.unobserve(rows[rows.length - 1]);
       rows[rows.length - 1].remove();
       shownRows.pop();
     }
+    later = null;
     years.forEach((year, k) => {
       if (!shownRows[k]) {
-        const row = body.insertRow();
-        row.dataset.year = String(year.year);
+        const element = body.insertRow();
+        element.dataset.year = String(year.year);
         const nodes = keys.map((key) => {
           const cell = document.createElement(key === 'year' ? 'th' : 'td');
           if (key === 'year') cell.scope = 'row';
           cell.dataset.field = key;
-          row.append(cell);
+          element.append(cell);
           return cell.appendChild(document.createTextNode(''));
         });
-        shownRows[k] = { nodes, texts: keys.map(() => '') };
+        shownRows[k] = { element, nodes, texts: keys.map(() => ''), waiting: false, fresh: true };
+        watcher?.observe(element);
       }
-      const { nodes, texts } = shownRows[k];
-      keys.forEach((key, c) => {
-        const text = figure(year[key]);
-        if (texts[c] !== text) {
-          nodes[c].data = text;
-          texts[c] = text;
-        }
-      });
+      const row = shownRows[k];
+      // A new row has not been seen by the observer yet: it is written now.
+      if (!watcher || row.fresh || inView.has(row.element)) {
+        row.fresh = false;
+        writeRow(row, year);
+      } else {
+        later = years;
+        row.waiting = true;
+      }
     });
+    busy(table, Boolean(later));
+  }
+
+  // Writes the rows and the schedule that wait.
+  function finish() {
+    if (summaryLater) {
+      showSummary(...summaryLater);
+      summaryLater = null;
+      busy(summaryList, false);
+    }
+    if (scheduleLater) {
+      showSchedule(scheduleLater);
+      scheduleLater = null;
+      busy(scheduleBox, false);
+    }
+    if (!later) return;
+    later.forEach((year, k) => { if (shownRows[k].waiting) writeRow(shownRows[k], year); });
+    later = null;
+    busy(table, false);
   }
 
   // The schedule's columns, as the analysis' field table names them.
   const monthHeads = JSON.parse(document.getElementById('analysis-fields')?.textContent || '[]')
     .filter((f) => f.level === 'schedule').map((f) => f.label);
-  function fillMonths(details) {
-    const months = monthsOf(Number(details.dataset.year));
+  // months: [[month, payment, interest, principal, balance], ...].
+  function monthTable(months) {
     const table = document.createElement('table');
     table.className = 'months';
     const head = table.createTHead().insertRow();
@@ -120,6 +193,10 @@ export function holdView(section, monthsOf) {
         row.append(cell);
       });
     }
+    return table;
+  }
+  function fillMonths(details) {
+    const table = monthTable(monthsOf(Number(details.dataset.year)));
     details.querySelector('table')?.remove();
     details.append(table);
   }
@@ -153,14 +230,58 @@ export function holdView(section, monthsOf) {
     });
   }
 
-  // data: bridge.js analysis(); textOf: a worksheet cell's text.
+  // data: bridge.js analysis(); textOf: a worksheet cell's text. The rows
+  // out of view wait for finish().
   function show(data, textOf) {
     showMessages(data.messages);
-    showSummary(data.analysis, textOf);
+    if (summarySeen.now) {
+      showSummary(data.analysis, textOf);
+      summaryLater = null;
+      busy(summaryList, false);
+    } else {
+      summaryLater = [data.analysis, textOf];
+      busy(summaryList, true);
+    }
     showNotes(data.analysis.notes);
     showYears(data.analysis.years);
-    showSchedule(data.scheduleYears);
+    if (scheduleSeen.now) {
+      showSchedule(data.scheduleYears);
+      scheduleLater = null;
+      busy(scheduleBox, false);
+    } else {
+      scheduleLater = data.scheduleYears;
+      busy(scheduleBox, true);
+    }
   }
 
-  return { inputs, show };
+  // The printed report's first page (#Report, which the generator wrote):
+  // the figures of the same analysis as the part's, and the price paid
+  // as its input shows it (the text, or the default it takes).
+  function showReport(report, data, textOf) {
+    const { years } = data.analysis;
+    for (const dd of report.querySelectorAll('[data-report-field]')) {
+      const key = dd.dataset.reportField;
+      setText(dd, figure(key === 'cash_to_receive' ? years.at(-1)?.cash_to_receive : data.analysis[key]));
+    }
+    for (const dd of report.querySelectorAll('[data-report-year]')) setText(dd, figure(years[0]?.[dd.dataset.reportYear]));
+    for (const dd of report.querySelectorAll('[data-report-cell]')) setText(dd, textOf(Number(dd.dataset.reportCell)) || dash);
+    for (const dd of report.querySelectorAll('[data-report-input]')) {
+      const input = document.getElementById(dd.dataset.reportInput);
+      setText(dd, input.value || input.placeholder || dash);
+    }
+  }
+
+  // The whole schedule by month, one table (its head repeated on each
+  // printed page), into `box` in place of the one before.
+  function showAllMonths(box, yearCount) {
+    const months = [];
+    for (let year = 1; year <= yearCount; ++year) months.push(...monthsOf(year));
+    box.querySelector('table')?.remove();
+    box.append(monthTable(months));
+  }
+
+  // Whether any of the part's figures is in view.
+  const anyInView = () => !watcher || summarySeen.now || scheduleSeen.now || inView.size > 0;
+
+  return { inputs, show, finish, anyInView, showReport, showAllMonths };
 }

@@ -340,22 +340,22 @@ describe('a phone', () => {
 });
 
 describe('printing', () => {
-  it('gives the steps, their figures, the memo and the date on the first page, without menus, failures or the results bar', async () => {
+  it('gives the steps and their figures on the page after the report\'s first, without menus, failures or the results bar', async () => {
     const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
     for (const [cell, text] of TRACED) await page.fill(`#${cell}`, text);
     await page.fill('#Edit57', 'x');  // leaves a failure shown
     const pdf = await page.pdf({ preferCSSPageSize: true });
-    // The hold-and-sell report follows on pages of its own (hold.test.mjs).
-    const first = execFileSync('pdftotext', ['-f', '1', '-l', '1', '-layout', '-', '-'], { input: pdf }).toString();
-    assert.match(first, /Nett Operating income/);
-    assert.doesNotMatch(first, /Hold and sell/);
+    // The report's first page and the hold-and-sell part are on pages of
+    // their own (print.test.mjs).
+    const second = execFileSync('pdftotext', ['-f', '2', '-l', '2', '-layout', '-', '-'], { input: pdf }).toString();
+    assert.match(second, /Nett Operating income/);
+    assert.doesNotMatch(second, /Hold and sell/);
     await page.emulateMedia({ media: 'print' });
     const shown = (selector) => page.locator(selector).evaluate((e) => getComputedStyle(e).display !== 'none');
     assert.equal(await shown('#MainMenu1'), false);
     assert.equal(await shown('.failure-note'), false);
     assert.equal(await shown('#Results'), false);
-    for (const selector of ['#GroupBox1', '#GroupBox6', '#Edit67', '#Memo1', '#PrintDate']) assert.equal(await shown(selector), true, selector);
-    assert.equal(await page.locator('#PrintDate').textContent(), new Intl.DateTimeFormat('en-US', { dateStyle: 'short' }).format(new Date()));
+    for (const selector of ['#GroupBox1', '#GroupBox6', '#Edit67']) assert.equal(await shown(selector), true, selector);
     await context.close();
   });
 });

@@ -1,12 +1,11 @@
 // The "Hold and sell" part: its figures are worksheet-batch --analysis's
 // for the same deal, the what-if's bars are whole reruns, typing changes
-// the table and both charts, the link carries the inputs, axe-core finds
-// nothing in it, and the printed report keeps everything on its pages.
+// the table and both charts, the link carries the inputs, and axe-core
+// finds nothing in it (the printed report: print.test.mjs).
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { browserSession, openPage, replayProgram, repository } from './browser.mjs';
@@ -166,6 +165,22 @@ describe('hold and sell', () => {
       for (const part of ['value', 'chart', 'whatIf']) assert.notEqual(after[part], before[part], `${part} after ${key}`);
       before = after;
     }
+    // What waits for the frame out of view is marked busy until it is
+    // drawn, in view or not: nothing stays marked once the what-if is.
+    const marked = () => page.locator('#Hold[aria-busy], #Hold [aria-busy]').evaluateAll((list) => list.map((e) => e.id));
+    assert.deepEqual(await marked(), []);
+    const lastRow = [];
+    for (const [target, repairs] of [['#Form1', '110'], ['#hold-table', '100'], ['#hold-schedule', '110'], ['#Form1', '100']]) {
+      await page.evaluate((selector) => document.querySelector(selector).scrollIntoView(), target);
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve))));
+      await page.fill('#Edit10', repairs);
+      await whatIfDrawn(page);
+      assert.deepEqual(await marked(), [], `${target} in view`);
+      lastRow.push(await cellText(page, '#hold-table tr[data-year="40"] [data-field="expenses"]'));
+    }
+    // The last row follows each edit, wherever the view is.
+    assert.notEqual(lastRow[0], lastRow[1]);
+    assert.deepEqual([lastRow[2], lastRow[3]], [lastRow[0], lastRow[1]]);
     // Each opened year lists its twelve months, the last the year's balance.
     const year = page.locator('#hold-schedule details[data-year="2"]');
     await year.locator('summary').click();
@@ -174,6 +189,39 @@ describe('hold and sell', () => {
     assert.deepEqual(months.map((m) => m[0]), Array.from({ length: 12 }, (_, k) => String(13 + k)));
     assert.equal(months.at(-1)[4], await cellText(page, '#hold-table tr[data-year="2"] [data-field="balance"]'));
     assert.match(await cellText(page, '#hold-schedule details[data-year="2"] summary'), new RegExp(`balance ${months.at(-1)[4]}$`));
+    await context.close();
+  });
+
+  it('on a 390 px phone: every chart text at 12 px or more, the what-if\'s values written by their bars, cash flow on a scale of its own', async () => {
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`, { viewport: { width: 390, height: 800 } });
+    await typeDeal(page, DEALS[1]);
+    await page.locator('.hold-charts').scrollIntoViewIfNeeded();
+    await whatIfDrawn(page);
+    await page.waitForSelector('#hold-chart:not([aria-busy])', { state: 'attached' });
+    const got = await page.evaluate(() => {
+      const small = [];
+      for (const svg of document.querySelectorAll('.chart svg')) {
+        const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+        for (const text of svg.querySelectorAll('text')) {
+          if (getComputedStyle(text).visibility === 'hidden' || !text.textContent) continue;
+          const size = parseFloat(getComputedStyle(text).fontSize) * scale;
+          if (size < 12 - 0.01) small.push(`${text.textContent}: ${size.toFixed(1)} px`);
+        }
+        if (svg.getBoundingClientRect().right > document.documentElement.clientWidth) small.push('a chart wider than the screen');
+      }
+      const values = [...document.querySelectorAll('#whatif-chart text.bar-value')].filter((t) => getComputedStyle(t).visibility !== 'hidden').map((t) => t.textContent);
+      const table = [...document.querySelectorAll('#whatif-table tbody tr')].flatMap((row) => [row.cells[2].textContent, row.cells[4].textContent]).filter((t) => t !== 'not defined');
+      const line = document.querySelector('#hold-chart polyline.cash-flow').points;
+      const ys = Array.from({ length: line.numberOfItems }, (_, k) => line.getItem(k).y);
+      return { small, values, table, flowSpan: Math.max(...ys) - Math.min(...ys), height: document.querySelector('#hold-chart svg').viewBox.baseVal.height };
+    });
+    assert.deepEqual(got.small, []);
+    assert.deepEqual(got.values, got.table);
+    assert.ok(got.values.length >= 16, `${got.values.length} values`);
+    // The cash flow goes from negative to positive once the loan is paid:
+    // on its own scale it spans a good part of the drawing (on the
+    // balance's, a few units).
+    assert.ok(got.flowSpan > got.height / 3, `cash flow spans ${got.flowSpan} of ${got.height}`);
     await context.close();
   });
 
@@ -223,53 +271,6 @@ describe('hold and sell', () => {
       const result = await page.evaluate(() =>
         window.axe.run('#Hold', { runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] } }));
       assert.deepEqual(result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`), []);
-      await context.close();
-    });
-  }
-});
-
-// A PGM picture (pdftoppm -gray) as { width, height, pixels }.
-function readPgm(path) {
-  const data = readFileSync(path);
-  const header = data.toString('latin1', 0, 40).match(/^P5\s+(\d+)\s+(\d+)\s+(\d+)\s/);
-  return { width: Number(header[1]), height: Number(header[2]), pixels: data.subarray(header[0].length) };
-}
-
-describe('the printed report', () => {
-  for (const format of ['A4', 'Letter']) {
-    it(`${format}: the worksheet, the inputs, the summary, table, charts and schedule by year, and nothing off the page`, async () => {
-      const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
-      await typeDeal(page, DEALS[1]);
-      const pdf = await page.pdf({ format, preferCSSPageSize: false, landscape: true, margin: { top: '10mm', bottom: '10mm', left: '10mm', right: '10mm' } });
-      const text = execFileSync('pdftotext', ['-layout', '-', '-'], { input: pdf }).toString();
-      const date = new Intl.DateTimeFormat('en-US', { dateStyle: 'short' }).format(new Date());
-      for (const expected of ['Nett Operating income', date, 'Hold and sell', 'Value growth % / year', 'IRR over the hold',
-        'If sold', 'What if', 'Year 1: paid', DEALS[1].hold.purchase_costs]) {
-        assert.ok(text.includes(expected), `${expected} printed`);
-      }
-      // Each page as a picture: nothing in its margins, where content that
-      // does not fit would run.
-      const folder = mkdtempSync(join(tmpdir(), 'brackwood-print-'));
-      try {
-        execFileSync('pdftoppm', ['-gray', '-r', '40', '-', join(folder, 'page')], { input: pdf });
-        const pages = readdirSync(folder).sort();
-        assert.ok(pages.length >= 3, `${pages.length} pages`);
-        for (const name of pages) {
-          const { width, height, pixels } = readPgm(join(folder, name));
-          const margin = Math.floor((8 / 25.4) * 40);  // 8 mm of the 10 mm margin
-          const inked = [];
-          for (let y = 0; y < height; ++y) {
-            for (let x = 0; x < width; ++x) {
-              const inMargin = x < margin || x >= width - margin || y < margin || y >= height - margin;
-              if (inMargin && pixels[y * width + x] < 200) inked.push([x, y]);
-            }
-          }
-          assert.deepEqual(inked.slice(0, 5), [], `${name}: ink in the margin`);
-          assert.ok(pixels.some((p) => p < 200), `${name}: something printed`);
-        }
-      } finally {
-        rmSync(folder, { recursive: true, force: true });
-      }
       await context.close();
     });
   }

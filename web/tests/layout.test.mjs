@@ -1,13 +1,16 @@
 // The layout holds at every size: no two labels or fields overlap, no text
 // is cut, nothing stands outside its step or the screen, at phone to wide
-// screen widths, at 200 % zoom, in print and in other faces. On a phone the
-// fields follow the reading order, and the worked example typed in that
-// order gives the window's figures.
+// screen widths, at 200 % zoom, in print and in other faces; one layout or
+// the other holds on each side of the breakpoint; nothing covers the
+// results bar beside the page. On a phone the fields follow the reading
+// order, and the worked example typed in that order gives the window's
+// figures.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { join } from 'node:path';
-import { browserSession, fieldTexts, openPage, repository } from './browser.mjs';
+import { browserSession, fieldTexts, openPage, repository, site } from './browser.mjs';
 import { replay } from './replay.mjs';
 import { parseScript, scriptText } from './scripts.mjs';
 
@@ -75,13 +78,69 @@ describe('layout', () => {
   }
 
   it('nothing overlaps in print, in any of the faces', async () => {
-    // A landscape A4 page less its margins, at 96 dpi.
-    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`, { viewport: { width: 1047, height: 718 } });
+    // An upright A4 page less its margins, at 96 dpi.
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`, { viewport: { width: 703, height: 1009 } });
     await page.emulateMedia({ media: 'print' });
     for (const face of faces) {
       if (face) await page.addStyleTag({ content: `* { font-family: "${face}" !important; }` });
       assert.deepEqual(await faults(page), [], face ?? 'the page\'s own faces');
     }
+    await context.close();
+  });
+
+  it('takes one layout or the other at one pixel each side of the breakpoint, which layout.css and style.css share', async () => {
+    const wideFrom = Number(/@media \(min-width: (\d+)px\), print/.exec(readFileSync(join(site, 'layout.css'), 'utf8'))[1]);
+    assert.match(readFileSync(join(site, 'style.css'), 'utf8'), new RegExp(`@media screen and \\(width ?< ?${wideFrom}px\\)`));
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    for (const [width, layout] of [[wideFrom - 1, 'narrow'], [wideFrom, 'wide']]) {
+      await page.setViewportSize({ width, height: 900 });
+      const state = await page.evaluate(() => ({
+        layout: getComputedStyle(document.documentElement).getPropertyValue('--layout').trim(),
+        stacked: getComputedStyle(document.querySelector('.sheet')).display === 'flex',
+        heads: getComputedStyle(document.querySelector('.grid thead')).display !== 'none',
+        columns: getComputedStyle(document.querySelector('.columns')).gridTemplateColumns.split(' ').length,
+      }));
+      const narrow = layout === 'narrow';
+      assert.deepEqual(state, { layout, stacked: narrow, heads: !narrow, columns: narrow ? 1 : 3 }, `${width} px`);
+      assert.deepEqual(await faults(page), [], `${width} px`);
+    }
+    await context.close();
+  });
+
+  it('keeps the results bar uncovered beside the page at 1280, 1440 and 1920 px, the hold-and-sell part scrolled up', async () => {
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    await page.fill('#Edit1', '4');
+    for (const width of [1280, 1440, 1920]) {
+      await page.setViewportSize({ width, height: 800 });
+      for (const target of ['#hold-table', '#hold-schedule', '#Deals']) {
+        await page.evaluate((selector) => document.querySelector(selector).scrollIntoView(), target);
+        const covered = await page.evaluate(() => {
+          const bar = document.getElementById('Results');
+          const box = bar.getBoundingClientRect();
+          const found = [];
+          if (box.top < 0 || box.bottom > innerHeight) found.push(`the bar at ${box.top}..${box.bottom}`);
+          for (const e of bar.querySelectorAll('dt, dd')) {
+            const r = e.getBoundingClientRect();
+            for (const x of [r.left + 1, (r.left + r.right) / 2, r.right - 1]) {
+              const at = document.elementFromPoint(x, r.top + r.height / 2);
+              if (!bar.contains(at)) found.push(`${e.textContent || e.id} under ${at?.id || at?.className || at?.tagName}`);
+            }
+          }
+          return found;
+        });
+        assert.deepEqual(covered, [], `${width} px, ${target} in view`);
+      }
+    }
+    await context.close();
+  });
+
+  it('has one h1, the window\'s caption, as axe-core\'s page-has-heading-one asks', async () => {
+    const { page, context } = await openPage(session.chromium.browser, `${session.server.origin}/`);
+    const caption = /<title>([^<]*)<\/title>/.exec(readFileSync(join(site, 'index.html'), 'utf8'))[1];
+    assert.deepEqual(await page.locator('h1').allTextContents(), [caption]);
+    await page.addScriptTag({ path: createRequire(import.meta.url).resolve('axe-core/axe.min.js') });
+    const result = await page.evaluate(() => window.axe.run(document, { runOnly: { type: 'rule', values: ['page-has-heading-one'] } }));
+    assert.deepEqual(result.violations.map((v) => v.id), []);
     await context.close();
   });
 
