@@ -596,6 +596,20 @@ void write_report_year1(std::ostream& out) {
   out << "</dl>\n";
 }
 
+// The targets as typed (or "none") and what to offer for them:
+// data-report-offer, the offer's key.
+void write_report_offer(std::ostream& out) {
+  out << "<dl>\n";
+  for (const analysis::TargetInfo& target : analysis::kTargets) {
+    report_item(out, target.prompt, "data-report-input=\"" + std::string(target.key) + '"');
+  }
+  for (const analysis::Field& field : analysis::kFields) {
+    if (field.level != analysis::Level::offer || (field.outputs & analysis::kInCsv) == 0) continue;
+    report_item(out, field.label, "data-report-offer=\"" + std::string(field.key) + '"');
+  }
+  out << "</dl>\n";
+}
+
 void write_report_hold(std::ostream& out) {
   out << "<dl>\n";
   for (std::string_view key : {"hold_years", "invested", "irr", "total_profit", "equity_multiple", "cash_to_receive",
@@ -683,6 +697,7 @@ int main(int argc, char** argv) {
     replace_mark(page, "<!-- report loan -->\n", written(write_report_loan));
     replace_mark(page, "<!-- report year 1 -->\n", written(write_report_year1));
     replace_mark(page, "<!-- report hold -->\n", written(write_report_hold));
+    replace_mark(page, "<!-- report offer -->\n", written(write_report_offer));
     replace_mark(page, "<!-- hold inputs -->\n", written(write_hold_inputs));
     replace_mark(page, "<!-- hold summary -->\n", written(write_hold_summary));
     replace_mark(page, "<!-- hold table -->\n", written(write_hold_table));

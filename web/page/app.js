@@ -520,6 +520,7 @@ addEventListener('beforeprint', () => {
   report.querySelector('.report-date').textContent = date;
   report.querySelector('.report-memo').textContent = memo.value;
   if (lastAnalysis) hold.showReport(report, lastAnalysis, sheet.text);
+  offerPart.showReport(report);
   reportSchedule.hidden = !withSchedule.checked;
   if (withSchedule.checked && lastAnalysis) hold.showAllMonths(reportSchedule, lastAnalysis.scheduleYears.length);
   pageHead.textContent = `@media print { @page { @top-left { content: ${cssText(name)}; } @top-right { content: ${cssText(date)}; } } }`;

@@ -136,5 +136,11 @@ export function offerView(section) {
     },
     // The sheet, the hold inputs or a target changed.
     update,
+    // The printed report's figures for the targets, as they stand.
+    showReport(report) {
+      if (!sheet) return;
+      const { offer } = sheet.offer();
+      for (const dd of report.querySelectorAll('[data-report-offer]')) setText(dd, offer[dd.dataset.reportOffer] ?? dash);
+    },
   };
 }

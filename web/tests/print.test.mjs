@@ -73,6 +73,7 @@ describe('the printed report', () => {
       await page.click('#hold-schedule details[data-year="2"] summary');
       await page.waitForSelector('#hold-schedule details[data-year="2"] tbody tr');
       await page.check('#print-schedule');
+      await page.fill('#target_cap_rate', '9');
       const title = await page.title();
       await page.focus('#Edit10');
       // What the page is like while it prints (the page's own listeners
@@ -97,7 +98,8 @@ describe('the printed report', () => {
         `Payback / month ${await page.inputValue('#Edit67')}`, `Debt cover (year 1) ${await figure('#hold-summary [data-field="debt_cover"]')}`,
         `Net operating income ${await figure('#hold-table tr[data-year="1"] [data-field="noi"]')}`,
         `IRR over the hold, % ${await figure('#hold-summary [data-field="irr"]')}`,
-        `Total profit ${await figure('#hold-summary [data-field="total_profit"]')}`];
+        `Total profit ${await figure('#hold-summary [data-field="total_profit"]')}`,
+        'Cap rate at least, % 9', `Highest price for the cap-rate target ${await figure('#offer-figures [data-field="max_price_cap_rate"]')}`];
       for (const part of expected) assert.ok(first.includes(part), `${part} on the first page:\n${first}`);
       assert.doesNotMatch(first, /Step 1|Hold and sell|Print report|Your notes/);
       // The worksheet next, without its hint or the results bar.
