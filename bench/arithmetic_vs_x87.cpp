@@ -72,18 +72,34 @@ void x87_binary(benchmark::State& state, F f) {
   per_op(state);
 }
 
-void BM_Add_Software(benchmark::State& s) { software_binary(s, [](ext a, ext b) { return engine::add(a, b); }); }
+void BM_Add_Software(benchmark::State& s) {
+  software_binary(s, [](ext a, ext b) { return engine::add(a, b); });
+}
 void BM_Add_X87(benchmark::State& s) { x87_binary(s, x87::add); }
-void BM_Sub_Software(benchmark::State& s) { software_binary(s, [](ext a, ext b) { return engine::sub(a, b); }); }
+void BM_Sub_Software(benchmark::State& s) {
+  software_binary(s, [](ext a, ext b) { return engine::sub(a, b); });
+}
 void BM_Sub_X87(benchmark::State& s) { x87_binary(s, x87::sub); }
-void BM_Mul_Software(benchmark::State& s) { software_binary(s, [](ext a, ext b) { return engine::mul(a, b); }); }
+void BM_Mul_Software(benchmark::State& s) {
+  software_binary(s, [](ext a, ext b) { return engine::mul(a, b); });
+}
 void BM_Mul_X87(benchmark::State& s) { x87_binary(s, x87::mul); }
-void BM_Div_Software(benchmark::State& s) { software_binary(s, [](ext a, ext b) { return engine::div(a, b); }); }
+void BM_Div_Software(benchmark::State& s) {
+  software_binary(s, [](ext a, ext b) { return engine::div(a, b); });
+}
 void BM_Div_X87(benchmark::State& s) { x87_binary(s, x87::div); }
-void BM_AsDouble_Software(benchmark::State& s) { software_binary(s, [](ext a, ext) { return engine::as_double(a); }); }
-void BM_AsDouble_X87(benchmark::State& s) { x87_binary(s, [](long double a, long double) { return x87::to_double(a); }); }
-void BM_Truncate_Software(benchmark::State& s) { software_binary(s, [](ext a, ext) { return engine::truncate(a); }); }
-void BM_Truncate_X87(benchmark::State& s) { x87_binary(s, [](long double a, long double) { return x87::truncate(a); }); }
+void BM_AsDouble_Software(benchmark::State& s) {
+  software_binary(s, [](ext a, ext) { return engine::as_double(a); });
+}
+void BM_AsDouble_X87(benchmark::State& s) {
+  x87_binary(s, [](long double a, long double) { return x87::to_double(a); });
+}
+void BM_Truncate_Software(benchmark::State& s) {
+  software_binary(s, [](ext a, ext) { return engine::truncate(a); });
+}
+void BM_Truncate_X87(benchmark::State& s) {
+  x87_binary(s, [](long double a, long double) { return x87::truncate(a); });
+}
 BENCHMARK(BM_Add_Software);
 BENCHMARK(BM_Add_X87);
 BENCHMARK(BM_Sub_Software);

@@ -35,7 +35,8 @@ const Arguments& arguments() {
       a.negative_rates.push_back(engine::sub(1, engine::div(engine::div(rate(random), 100), 12)));
       a.one_to_two.push_back(ext::from_fields(false, 16383, random() | (std::uint64_t{1} << 63)));
       a.loan_powers.push_back(engine::mul(engine::ln(q), months(random)));
-      a.any_fraction.push_back(engine::mul(engine::add(static_cast<int>(random() % 40), fraction(random)), engine::kLn2));
+      a.any_fraction.push_back(
+          engine::mul(engine::add(static_cast<int>(random() % 40), fraction(random)), engine::kLn2));
     }
     return a;
   }();
@@ -47,8 +48,9 @@ void run(benchmark::State& state, const std::vector<ext>& values) {
   for (auto _ : state) {
     for (const ext v : values) benchmark::DoNotOptimize(F(v));
   }
-  state.counters["per_op"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(values.size()),
-                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_op"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(values.size()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_Ln_Rates(benchmark::State& state) { run<engine::ln>(state, arguments().rates); }

@@ -22,17 +22,55 @@ using engine::ext;
 const std::vector<std::string>& texts() {
   static const std::vector<std::string> all = {
       // Money figures, as typed and as the worksheet writes them.
-      "1234.5", "250000", "-45200", "1450.75", "99.99", "0.05", "12000", "3250.4",
-      "187500", "2450000", "17.5", "-1302.17", "84213.93", "0.3", "150", "8.25",
-      "66042.1666666667", "33.3333333333333", "2341.66666666667", "1402.88461538462",
+      "1234.5",
+      "250000",
+      "-45200",
+      "1450.75",
+      "99.99",
+      "0.05",
+      "12000",
+      "3250.4",
+      "187500",
+      "2450000",
+      "17.5",
+      "-1302.17",
+      "84213.93",
+      "0.3",
+      "150",
+      "8.25",
+      "66042.1666666667",
+      "33.3333333333333",
+      "2341.66666666667",
+      "1402.88461538462",
       // Fractions written with 15 significant digits.
-      "0.333333333333333", "0.666666666666667", "0.0833333333333333", "0.142857142857143",
-      "0.0725", "1.05", "0.00416666666666667", "0.999999999999999",
+      "0.333333333333333",
+      "0.666666666666667",
+      "0.0833333333333333",
+      "0.142857142857143",
+      "0.0725",
+      "1.05",
+      "0.00416666666666667",
+      "0.999999999999999",
       // Whole counts and rates.
-      "4", "12", "360", "30", "6.5", "100", "7", "0",
+      "4",
+      "12",
+      "360",
+      "30",
+      "6.5",
+      "100",
+      "7",
+      "0",
       // Large and small exponents.
-      "1.5E300", "1.23456789012346E15", "1E-5", "1.2345E-5", "3.36210314311209E-4932",
-      "1.18973149535723E4932", "6.02214076E23", "1E600", "2.5E-300", "9.99999999999999E-5",
+      "1.5E300",
+      "1.23456789012346E15",
+      "1E-5",
+      "1.2345E-5",
+      "3.36210314311209E-4932",
+      "1.18973149535723E4932",
+      "6.02214076E23",
+      "1E600",
+      "2.5E-300",
+      "9.99999999999999E-5",
   };
   return all;
 }
@@ -60,8 +98,9 @@ std::vector<long double> long_doubles() {
 }
 
 void per_conversion(benchmark::State& state, std::size_t count) {
-  state.counters["per_conversion"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * static_cast<double>(count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_conversion"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(count),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_Read_Brackwood(benchmark::State& state) {

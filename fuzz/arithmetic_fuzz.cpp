@@ -59,7 +59,8 @@ void compare_with_mpfr(x87::Operands& operands) {
   }
   const engine::ext f = operands.fraction();
   const engine::ext got = engine::two_to_the_f_minus_one(f);
-  if (!same(got, mpfr_oracle::two_to_the_f_minus_one(f))) harness::broken("2^f - 1 of " + fields(f) + ": " + fields(got));
+  if (!same(got, mpfr_oracle::two_to_the_f_minus_one(f)))
+    harness::broken("2^f - 1 of " + fields(f) + ": " + fields(got));
 }
 
 }  // namespace

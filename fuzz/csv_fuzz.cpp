@@ -55,7 +55,7 @@ using Records = std::vector<std::vector<std::string>>;
 
 struct Reading {
   Records records;
-  std::vector<long> lines;   // where each record starts
+  std::vector<long> lines;  // where each record starts
   bool failed = false;
   long error_line = 0;
   long error_column = 0;
@@ -145,7 +145,9 @@ Reading plain_reading(std::string_view text, char delimiter) {
 }
 
 // A JSON string read back (RFC 8259), or kBad where it is not one.
-const std::string kBad = "\x01" "bad";
+const std::string kBad =
+    "\x01"
+    "bad";
 std::string json_string_read(std::string_view json) {
   if (json.size() < 2 || json.front() != '"' || json.back() != '"') return kBad;
   std::string out;
@@ -159,12 +161,26 @@ std::string json_string_read(std::string_view json) {
     if (i + 2 >= json.size()) return kBad;
     const char e = json[++i];
     switch (e) {
-      case '"': case '\\': case '/': out.push_back(e); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
-      case 'b': out.push_back('\b'); break;
-      case 'f': out.push_back('\f'); break;
+      case '"':
+      case '\\':
+      case '/':
+        out.push_back(e);
+        break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case 'b':
+        out.push_back('\b');
+        break;
+      case 'f':
+        out.push_back('\f');
+        break;
       case 'u': {
         if (i + 5 >= json.size()) return kBad;
         const unsigned long code = std::stoul(std::string(json.substr(i + 1, 4)), nullptr, 16);
@@ -173,7 +189,8 @@ std::string json_string_read(std::string_view json) {
         i += 4;
         break;
       }
-      default: return kBad;
+      default:
+        return kBad;
     }
   }
   return out;
@@ -225,8 +242,8 @@ class Trickle : public std::streambuf {
   std::size_t next_ = 0;
 };
 
-Reading reader_reading(std::string_view text, char delimiter, std::size_t piece,
-                       std::size_t max_row = std::size_t(-1), std::size_t max_fields = std::size_t(-1)) {
+Reading reader_reading(std::string_view text, char delimiter, std::size_t piece, std::size_t max_row = std::size_t(-1),
+                       std::size_t max_fields = std::size_t(-1)) {
   Reading result;
   Trickle trickle(text, piece == 0 ? text.size() + 1 : piece);
   std::istream in(&trickle);
@@ -270,8 +287,8 @@ void check_bounds(std::string_view text, char delimiter, std::size_t piece, cons
   if (!right) {
     harness::broken("bounds of " + std::to_string(max_row) + " bytes and " + std::to_string(max_fields) +
                     " fields: " + std::to_string(got.records.size()) + " records read, " + std::to_string(within) +
-                    " within them, error " + std::to_string(got.failed) + " on line " +
-                    std::to_string(got.error_line) + " for " + harness::shown(text));
+                    " within them, error " + std::to_string(got.failed) + " on line " + std::to_string(got.error_line) +
+                    " for " + harness::shown(text));
   }
 }
 
@@ -290,11 +307,11 @@ std::string utf16(std::string_view text, bool big_endian) {
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t length = tools::utf8_length(text, i);
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    char32_t code = length == 1 ? byte(0)
+    char32_t code = length == 1   ? byte(0)
                     : length == 2 ? ((byte(0) & 0x1F) << 6 | (byte(1) & 0x3F))
-                    : length == 3 ? ((byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F))
-                                  : ((byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 |
-                                     (byte(3) & 0x3F));
+                    : length == 3
+                        ? ((byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F))
+                        : ((byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F));
     const auto unit = [&](char32_t u) {
       const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
       out.push_back(big_endian ? high : low);
@@ -318,7 +335,8 @@ void check_header_matching(const std::vector<std::string>& header, char delimite
     if (cell != 0) {
       std::string shouted = " \t" + field + " ";
       for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (batch::cell_named(shouted) != cell) harness::broken("a cell's name in capitals names another: " + harness::shown(field));
+      if (batch::cell_named(shouted) != cell)
+        harness::broken("a cell's name in capitals names another: " + harness::shown(field));
     }
     if (cell != 0) continue;
     for (const std::string& name : batch::near_names(field)) {
@@ -368,7 +386,8 @@ void check_encodings(std::string_view text, std::size_t piece) {
   if (json::is_utf8(text) && text.find('\0') == std::string_view::npos) {
     for (const bool big_endian : {false, true}) {
       const std::string back = decoded(utf16(text, big_endian), big_endian ? "UTF-16BE" : "UTF-16LE", piece);
-      if (back != text) harness::broken("UTF-16 does not decode back: " + harness::shown(text) + " as " + harness::shown(back));
+      if (back != text)
+        harness::broken("UTF-16 does not decode back: " + harness::shown(text) + " as " + harness::shown(back));
     }
   }
   const std::string cp1252 = decoded(text, "CP1252", piece);
@@ -382,13 +401,15 @@ void check_encodings(std::string_view text, std::size_t piece) {
   }
   std::string without_markers = cp1252;
   std::erase(without_markers, '\xFF');
-  if (!json::is_utf8(without_markers)) harness::broken("cp1252 decoded to bytes that are not UTF-8: " + harness::shown(text));
+  if (!json::is_utf8(without_markers))
+    harness::broken("cp1252 decoded to bytes that are not UTF-8: " + harness::shown(text));
 
   const std::string message = tools::shown(text);
   if (!json::is_utf8(message)) harness::broken("a message is not UTF-8 for " + harness::shown(text));
   for (std::size_t i = 0; i < message.size(); ++i) {
     const auto byte = static_cast<unsigned char>(message[i]);
-    if (byte < 0x20 || byte == 0x7F || (byte == 0xC2 && i + 1 < message.size() && static_cast<unsigned char>(message[i + 1]) < 0xA0)) {
+    if (byte < 0x20 || byte == 0x7F ||
+        (byte == 0xC2 && i + 1 < message.size() && static_cast<unsigned char>(message[i + 1]) < 0xA0)) {
       harness::broken("a message holds a control character for " + harness::shown(text));
     }
   }
@@ -410,9 +431,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (got.failed != expected.failed || got.error_line != expected.error_line ||
       got.error_column != expected.error_column) {
     harness::broken("error: reader " + std::to_string(got.failed) + " at " + std::to_string(got.error_line) + ":" +
-                    std::to_string(got.error_column) + ", plain reading " + std::to_string(expected.failed) +
-                    " at " + std::to_string(expected.error_line) + ":" + std::to_string(expected.error_column) +
-                    " for " + harness::shown(text));
+                    std::to_string(got.error_column) + ", plain reading " + std::to_string(expected.failed) + " at " +
+                    std::to_string(expected.error_line) + ":" + std::to_string(expected.error_column) + " for " +
+                    harness::shown(text));
   }
   // Up to an error both give the same records.
   if (got.records != expected.records || got.lines != expected.lines) {
@@ -444,7 +465,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string number;
         json::append_number(number, field, separator);
         std::string digits = field;
-        if (const std::size_t at = digits.find(separator); at != std::string::npos) digits.replace(at, separator.size(), ".");
+        if (const std::size_t at = digits.find(separator); at != std::string::npos)
+          digits.replace(at, separator.size(), ".");
         if (!json_number(number) || number != digits) {
           harness::broken("written number " + harness::shown(field) + " is JSON " + harness::shown(number));
         }
@@ -469,7 +491,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::string line;
       output.records.emplace_back();
       while (std::getline(lines, line)) {
-        if (!line.starts_with('{') || !line.ends_with("]}")) harness::broken("batch JSON line: " + harness::shown(line));
+        if (!line.starts_with('{') || !line.ends_with("]}"))
+          harness::broken("batch JSON line: " + harness::shown(line));
         output.records.emplace_back();
       }
       if (!out.str().empty() && !out.str().ends_with('\n')) harness::broken("batch JSON line not ended");
@@ -490,7 +513,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const auto& fields : output.records) {
       const std::size_t width = output.records.front().size();
-      if (fields.size() != width) harness::broken("batch wrote a record of another width: " + harness::shown(out.str()));
+      if (fields.size() != width)
+        harness::broken("batch wrote a record of another width: " + harness::shown(out.str()));
     }
   }
   return 0;

@@ -68,9 +68,9 @@ int hex_value(char c) {
 // The parts of a text that the grammar of reading a number found.
 struct NumberShape {
   bool negative = false;
-  std::string digits;       // every mantissa digit, in order
-  long long fraction = 0;   // how many of them follow the separator
-  long long exponent = 0;   // signed
+  std::string digits;      // every mantissa digit, in order
+  long long fraction = 0;  // how many of them follow the separator
+  long long exponent = 0;  // signed
 };
 
 std::optional<NumberShape> shape_of(std::string_view t, std::string_view sep) {
@@ -108,9 +108,7 @@ std::optional<NumberShape> shape_of(std::string_view t, std::string_view sep) {
 
 }  // namespace
 
-bool number_grammar(std::string_view text, std::string_view separator) {
-  return shape_of(text, separator).has_value();
-}
+bool number_grammar(std::string_view text, std::string_view separator) { return shape_of(text, separator).has_value(); }
 
 std::optional<ext> read_number(std::string_view text, std::string_view separator) {
   const std::optional<NumberShape> s = shape_of(text, separator);
@@ -133,8 +131,10 @@ std::optional<std::int32_t> read_integer(std::string_view t) {
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
   const std::string_view rest = t.substr(i);
   std::size_t prefix = 0;
-  if (rest.starts_with("0x") || rest.starts_with("0X")) prefix = 2;
-  else if (rest.starts_with("$") || rest.starts_with("x") || rest.starts_with("X")) prefix = 1;
+  if (rest.starts_with("0x") || rest.starts_with("0X"))
+    prefix = 2;
+  else if (rest.starts_with("$") || rest.starts_with("x") || rest.starts_with("X"))
+    prefix = 1;
   if (prefix != 0) {
     const std::string_view digits = rest.substr(prefix);
     if (digits.empty()) return std::nullopt;

@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream err;
   const int status = replay::play(script, out, err);
   if (status != 0 && status != 2) harness::broken("replay::play returned " + std::to_string(status));
-  if ((status == 2) == err.str().empty()) harness::broken("status " + std::to_string(status) + " with error '" + err.str() + "'");
+  if ((status == 2) == err.str().empty())
+    harness::broken("status " + std::to_string(status) + " with error '" + err.str() + "'");
   return 0;
 }

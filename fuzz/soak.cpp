@@ -203,14 +203,14 @@ int main(int argc, char** argv) {
       int filled = 0;
       for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) filled += !sheet.sheet().empty(cell);
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      std::printf("keystrokes %9ld  rss_kib %7ld  reports %8ld  filled_cells %2d  elapsed_s %7.1f\n", done,
-                  last_rss, sheet.reports(), filled, seconds);
+      std::printf("keystrokes %9ld  rss_kib %7ld  reports %8ld  filled_cells %2d  elapsed_s %7.1f\n", done, last_rss,
+                  sheet.reports(), filled, seconds);
       std::fflush(stdout);
     }
   }
 
   if (!sheet.ok() || !twin.ok() || !twin_problem.empty()) {
-    const std::string problem = !sheet.ok() ? sheet.problem()
+    const std::string problem = !sheet.ok()  ? sheet.problem()
                                 : !twin.ok() ? "on the twin with the separator \",\": " + twin.problem()
                                              : twin_problem;
     std::printf("BROKEN after %ld actions: %s\n", sheet.actions(), problem.c_str());

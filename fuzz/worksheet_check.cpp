@@ -70,9 +70,7 @@ CheckedWorksheet::CheckedWorksheet() : out_(&counter_), player_(out_), fp_(fp_co
   }
 }
 
-std::string CheckedWorksheet::cell_state(int cell) {
-  return name(cell) + "='" + player_.sheet().text(cell) + "'";
-}
+std::string CheckedWorksheet::cell_state(int cell) { return name(cell) + "='" + player_.sheet().text(cell) + "'"; }
 
 void CheckedWorksheet::fail(const std::string& line, const std::string& what) {
   if (!problem_.empty()) return;
@@ -99,8 +97,7 @@ void CheckedWorksheet::on_write(int cell, const std::string& text) {
   }
 }
 
-void CheckedWorksheet::edit(int cell, const std::string& expected, const std::string& line,
-                            bool accepted_by_player) {
+void CheckedWorksheet::edit(int cell, const std::string& expected, const std::string& line, bool accepted_by_player) {
   const bool read_only = engine::cell_read_only(cell);
   if (accepted_by_player == read_only) {
     fail(line, read_only ? "a read-only cell accepted the edit" : "an editable cell refused the edit");
@@ -128,8 +125,8 @@ void CheckedWorksheet::after(const std::string& line, long reports_before) {
     }
   }
   if (!typed_loan_ && s.text(62) != s.text(63)) {
-    fail(line, "no failure was reported and Edit63 was not typed over, yet " + cell_state(63) +
-                   " differs from " + cell_state(62));
+    fail(line, "no failure was reported and Edit63 was not typed over, yet " + cell_state(63) + " differs from " +
+                   cell_state(62));
   }
 }
 

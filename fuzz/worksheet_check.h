@@ -96,8 +96,8 @@ class CheckedWorksheet {
   std::ostream* trace_ = nullptr;
   std::string problem_;
   std::string write_problem_;
-  int user_cell_ = 0;          // the cell of the edit in progress, until its text is stored
-  bool typed_loan_ = false;    // the user typed into Edit63 since Edit62 last changed
+  int user_cell_ = 0;        // the cell of the edit in progress, until its text is stored
+  bool typed_loan_ = false;  // the user typed into Edit63 since Edit62 last changed
   long actions_ = 0;
 };
 

@@ -21,10 +21,11 @@
 namespace {
 
 constexpr std::string_view kPieces[] = {
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "00", "0.0", "0,0", ".", ",", "\xD9\xAB",
-    "-", "+", "E", "e", " ", "a", "x", "$", "12", "360", "12.5", "1000", "0.5", "-0", "1E600", "1E4932",
-    "1e-4940", "1E308", "-1E300", "99999999999999999999", "2147483648", "$FFFFFFFF", "1e", "5.", "\xC2\xB7",
-    "\xD9", "\xFF",  // bytes that are not UTF-8 on their own
+    "0",          "1",         "2",   "3",     "4",        "5",       "6",        "7",      "8",
+    "9",          "00",        "0.0", "0,0",   ".",        ",",       "\xD9\xAB", "-",      "+",
+    "E",          "e",         " ",   "a",     "x",        "$",       "12",       "360",    "12.5",
+    "1000",       "0.5",       "-0",  "1E600", "1E4932",   "1e-4940", "1E308",    "-1E300", "99999999999999999999",
+    "2147483648", "$FFFFFFFF", "1e",  "5.",    "\xC2\xB7", "\xD9",    "\xFF",  // bytes that are not UTF-8 on their own
 };
 constexpr std::size_t kPieceCount = sizeof(kPieces) / sizeof(kPieces[0]);
 constexpr std::string_view kDecimals[] = {".", ",", "\xD9\xAB"};

@@ -34,8 +34,10 @@ std::optional<long double> value_from(const std::uint8_t* data, std::size_t size
       const unsigned exponent = (bytes[8] | (bytes[9] << 8)) & 0x7FFFu;
       if (exponent == 0x7FFF) return std::nullopt;
       // The integer bit is set exactly for normal values.
-      if (exponent == 0) bytes[7] &= 0x7F;
-      else bytes[7] |= 0x80;
+      if (exponent == 0)
+        bytes[7] &= 0x7F;
+      else
+        bytes[7] |= 0x80;
       long double v;
       std::memcpy(&v, bytes, sizeof v);
       return v;

@@ -14,8 +14,8 @@ namespace oracle {
 inline engine::ext neighbour(engine::ext v, int steps) {
   constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
   const unsigned biased = v.biased_exponent();
-  unsigned __int128 ordinal = biased == 0 ? v.significand()
-                                          : (static_cast<unsigned __int128>(biased - 1) << 63) + v.significand();
+  unsigned __int128 ordinal =
+      biased == 0 ? v.significand() : (static_cast<unsigned __int128>(biased - 1) << 63) + v.significand();
   if (steps < 0 && ordinal < static_cast<unsigned>(-steps)) return v;
   ordinal = steps < 0 ? ordinal - static_cast<unsigned>(-steps) : ordinal + static_cast<unsigned>(steps);
   const auto new_biased = static_cast<unsigned>(ordinal >> 63);  // 0 for a denormal

@@ -23,9 +23,9 @@ namespace {
 // Rows read together and evaluated by one worksheet.
 struct Chunk {
   std::vector<std::vector<std::string>> rows;
-  std::vector<long> lines;  // where each row starts
-  std::size_t count = 0;    // rows in use (the vectors are reused)
-  std::string out;          // their records
+  std::vector<long> lines;          // where each row starts
+  std::size_t count = 0;            // rows in use (the vectors are reused)
+  std::string out;                  // their records
   std::optional<csv::Error> error;  // stops the run after `out`
   std::vector<csv::Error> skipped;  // bad rows gone past, in input order
   std::size_t unwritten = 0;        // of the rows in use: those skipped in evaluation
@@ -126,7 +126,8 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
   const bool skip = options.on_bad_row == BadRow::skip;
   bool rows_begun = false;  // the output's header is written
   const auto write = [&](const std::string& text, long line) {
-    if (sink.sputn(text.data(), static_cast<std::streamsize>(text.size())) != static_cast<std::streamsize>(text.size())) {
+    if (sink.sputn(text.data(), static_cast<std::streamsize>(text.size())) !=
+        static_cast<std::streamsize>(text.size())) {
       throw WriteFailure{line};
     }
   };
@@ -140,14 +141,14 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
                          "--encoding UTF-16LE (or UTF-16BE)");
       }
       if (const std::optional<std::string> problem = not_text(fields[column], options.encoding)) {
-        throw csv::Error(header_line, static_cast<long>(column + 1),
-                         "the header holds " + *problem + "; is the file a CSV table" +
-                             (options.encoding.empty() ? "? For another encoding say --encoding, as --encoding cp1252"
-                                                       : "?"));
+        throw csv::Error(
+            header_line, static_cast<long>(column + 1),
+            "the header holds " + *problem + "; is the file a CSV table" +
+                (options.encoding.empty() ? "? For another encoding say --encoding, as --encoding cp1252" : "?"));
       }
     }
-    const Columns columns = resolve_header(fields, header_line, options.labels, options.strict, options.delimiter,
-                                           options.analysis);
+    const Columns columns =
+        resolve_header(fields, header_line, options.labels, options.strict, options.delimiter, options.analysis);
     const std::size_t width = fields.size();
 
     const Layout layout(fields, header_line, columns, options);
@@ -260,8 +261,8 @@ int run(std::istream& in, std::ostream& out, std::ostream& err, const Options& o
     return 2;
   }
   if (result.skipped > 0) {
-    err << "worksheet-batch: " << result.skipped << (result.skipped == 1 ? " bad row" : " bad rows")
-        << " skipped; " << result.written << (result.written == 1 ? " row" : " rows") << " written\n";
+    err << "worksheet-batch: " << result.skipped << (result.skipped == 1 ? " bad row" : " bad rows") << " skipped; "
+        << result.written << (result.written == 1 ? " row" : " rows") << " written\n";
     return 1;
   }
   return 0;

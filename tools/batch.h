@@ -47,20 +47,20 @@ enum class BadRow { stop, skip };
 struct Options {
   std::string decimal = ".";  // the regional decimal separator, one character
   char delimiter = ',';
-  bool cell_names = false;    // output header EditN instead of the screen-reader names
+  bool cell_names = false;          // output header EditN instead of the screen-reader names
   std::vector<std::string> labels;  // header names declared label columns
-  std::vector<int> cells;     // the cells to output, in this order; empty: all 71 in Tab order
+  std::vector<int> cells;           // the cells to output, in this order; empty: all 71 in Tab order
   Format format = Format::csv;
   bool spreadsheet_safe = false;  // CSV: a text a spreadsheet would run as a formula gets a leading '
-  bool strict = false;        // a label column not declared in `labels` is an error
-  unsigned jobs = 1;          // worksheets evaluating rows at once, each on its own thread
+  bool strict = false;            // a label column not declared in `labels` is an error
+  unsigned jobs = 1;              // worksheets evaluating rows at once, each on its own thread
   BadRow on_bad_row = BadRow::stop;
-  std::string encoding;       // the input's, as errors name it; empty: UTF-8 (the input is UTF-8 by now)
+  std::string encoding;  // the input's, as errors name it; empty: UTF-8 (the input is UTF-8 by now)
   std::size_t max_field = std::size_t{1} << 20;  // bytes a field may hold
   std::size_t max_row = std::size_t{16} << 20;   // bytes the fields of a row (the header's too) may hold
   std::size_t max_fields = 16384;                // fields a row (the header too) may have
-  bool list_labels = true;    // the line on `err` that lists the label columns
-  bool analysis = false;      // the hold-and-sell analysis of each property too (tools/layout.h)
+  bool list_labels = true;                       // the line on `err` that lists the label columns
+  bool analysis = false;                         // the hold-and-sell analysis of each property too (tools/layout.h)
   // Called after rows are written, with the number written so far.
   std::function<void(long rows)> progress;
 };

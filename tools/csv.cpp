@@ -23,9 +23,9 @@ void Reader::too_long(const std::string& field, long column, long opened) const 
                                        : std::to_string(max_row_) + " bytes (--max-row)";
   const std::string what = field_long ? (opened == 0 ? "a field" : "a quoted field") : "a row";
   if (opened == 0) throw Error(line_, column, what + " longer than " + limit);
-  throw Error(line_, column,
-              what + " longer than " + limit + ": is its quote, opened on line " + std::to_string(opened) +
-                  ", left open?");
+  throw Error(
+      line_, column,
+      what + " longer than " + limit + ": is its quote, opened on line " + std::to_string(opened) + ", left open?");
 }
 
 int Reader::peek() {
@@ -186,7 +186,7 @@ void Writer::end() {
   if (into_ != nullptr) {
     into_->append(record_);
   } else if (out_->sputn(record_.data(), static_cast<std::streamsize>(record_.size())) !=
-      static_cast<std::streamsize>(record_.size())) {
+             static_cast<std::streamsize>(record_.size())) {
     failed_ = true;
   }
   record_.clear();

@@ -95,7 +95,8 @@ class Reader {
   }
   // Appends a byte to a field, or throws past a limit.
   void append(std::string& field, char c, long column, long opened) {
-    if (field.size() >= max_field_ || row_bytes_ >= max_row_) [[unlikely]] too_long(field, column, opened);
+    if (field.size() >= max_field_ || row_bytes_ >= max_row_) [[unlikely]]
+      too_long(field, column, opened);
     ++row_bytes_;
     field.push_back(c);
   }
@@ -125,8 +126,7 @@ class Writer {
   Writer(std::ostream& out, char delimiter = ',') : out_(out.rdbuf()), delimiter_(delimiter) {}
   // Appends each record to `out` instead; `at_start`: the first record
   // appended starts the output.
-  Writer(std::string& out, char delimiter, bool at_start)
-      : into_(&out), delimiter_(delimiter), started_(!at_start) {}
+  Writer(std::string& out, char delimiter, bool at_start) : into_(&out), delimiter_(delimiter), started_(!at_start) {}
 
   // Fields of one record, one at a time, then end().
   void field(std::string_view text);
@@ -140,12 +140,12 @@ class Writer {
  private:
   std::streambuf* out_ = nullptr;
   std::string* into_ = nullptr;
-  std::string record_;       // the record being written
+  std::string record_;  // the record being written
   bool failed_ = false;
   char delimiter_;
-  long fields_ = 0;          // fields written so far in this record
-  bool first_empty_ = false; // the first field was empty
-  bool started_ = false;     // a record has been written
+  long fields_ = 0;           // fields written so far in this record
+  bool first_empty_ = false;  // the first field was empty
+  bool started_ = false;      // a record has been written
 };
 
 }  // namespace csv

@@ -30,13 +30,14 @@ std::pair<std::string, std::size_t> marked_encoding(std::string_view start) {
 Utf8Input::Utf8Input(std::streambuf& source, const std::string& encoding)
     : source_(source),
       converter_(iconv_open("UTF-8", encoding.c_str())),
-      unit_(folded(encoding).starts_with("utf16") || folded(encoding).starts_with("ucs2") ? 2
+      unit_(folded(encoding).starts_with("utf16") || folded(encoding).starts_with("ucs2")   ? 2
             : folded(encoding).starts_with("utf32") || folded(encoding).starts_with("ucs4") ? 4
-                                                                                             : 1),
+                                                                                            : 1),
       in_(1 << 16),
       out_(1 << 18) {
   if (converter_ == reinterpret_cast<iconv_t>(-1)) {
-    throw std::invalid_argument("--encoding: iconv knows no encoding '" + encoding + "' (iconv -l lists those it knows)");
+    throw std::invalid_argument("--encoding: iconv knows no encoding '" + encoding +
+                                "' (iconv -l lists those it knows)");
   }
   setg(out_.data(), out_.data(), out_.data());
 }

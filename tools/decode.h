@@ -41,11 +41,11 @@ class Utf8Input : public std::streambuf {
  private:
   std::streambuf& source_;
   iconv_t converter_;
-  std::size_t unit_;          // bytes skipped past a sequence that is not text
+  std::size_t unit_;  // bytes skipped past a sequence that is not text
   std::vector<char> in_;
-  std::size_t in_used_ = 0;   // bytes of in_ not yet decoded
+  std::size_t in_used_ = 0;  // bytes of in_ not yet decoded
   std::vector<char> out_;
-  bool end_ = false;          // of the source
+  bool end_ = false;  // of the source
 };
 
 }  // namespace decode

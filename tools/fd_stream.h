@@ -26,9 +26,9 @@ class Input : public std::streambuf {
   explicit Input(int fd, std::size_t buffer = 1 << 20);
 
   bool regular() const { return regular_; }
-  long long size() const { return size_; }       // of a regular file
-  long long consumed() const;                    // bytes taken by the reader
-  int error() const { return error_; }           // errno of a failed read (0: none)
+  long long size() const { return size_; }  // of a regular file
+  long long consumed() const;               // bytes taken by the reader
+  int error() const { return error_; }      // errno of a failed read (0: none)
   // The bytes read and not yet taken.
   std::string_view buffered() const { return {gptr(), static_cast<std::size_t>(egptr() - gptr())}; }
 

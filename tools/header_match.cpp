@@ -82,9 +82,7 @@ const std::vector<NamedCell>& cell_names() {
 }
 
 // "Edit4 (total sq m, row 1)".
-std::string described(int cell) {
-  return engine::cell_name(cell) + " (" + catalogue::cell(cell).accessible_name + ")";
-}
+std::string described(int cell) { return engine::cell_name(cell) + " (" + catalogue::cell(cell).accessible_name + ")"; }
 
 // The analysis inputs a folded header comes close to: blanks and hyphens
 // taken as "_", then a letter or two off.
@@ -172,7 +170,6 @@ std::string either(const std::vector<std::string>& names) {
   }
   return out;
 }
-
 
 }  // namespace
 
@@ -294,7 +291,8 @@ Columns resolve_header(const std::vector<std::string>& header, long line, const 
         throw csv::Error(line, number,
                          "'" + header[column] +
                              "' names no cell, and with --strict a label column is declared with --label\n"
-                             "if it is a label column, say --label '" + header[column] +
+                             "if it is a label column, say --label '" +
+                             header[column] +
                              "'; if it is meant for a cell, name the cell as a header may (Edit3, "
                              "'sq m./unit, row 1')");
       }
@@ -325,8 +323,8 @@ Columns resolve_header(const std::vector<std::string>& header, long line, const 
     const std::string read = std::to_string(header.size()) + (header.size() == 1 ? " column" : " columns");
     const auto [other, named] = likely_delimiter(header, delimiter);
     throw csv::Error(line, 0,
-                     "no column of the header names a cell (" + read + " read with " +
-                         shown(delimiter) + " as the delimiter), so no value would be entered\n" +
+                     "no column of the header names a cell (" + read + " read with " + shown(delimiter) +
+                         " as the delimiter), so no value would be entered\n" +
                          (named > 0 ? "with " + delimiter_option(other) + ", " + std::to_string(named) +
                                           (named == 1 ? " column names a cell" : " columns name cells")
                                     : std::string("if the file uses another delimiter, say so with --delimiter; a "

@@ -88,8 +88,7 @@ struct Columns {
 // used), the four targets as the row gave them, the offer's fields written
 // in CSV (empty where no target has a column), and the notes.
 inline constexpr std::string_view kAnalysisNotesColumn = "analysis_notes";
-inline constexpr std::size_t kAnalysisFigureColumns =
-    analysis::field_count(analysis::Level::summary, analysis::kInCsv);
+inline constexpr std::size_t kAnalysisFigureColumns = analysis::field_count(analysis::Level::summary, analysis::kInCsv);
 // Whether the input of kInputNames' index `input` is written as a field.
 constexpr bool input_is_field(std::size_t input) {
   const analysis::Field* field = analysis::find_field(analysis::Level::summary, analysis::kInputNames[input]);
@@ -102,7 +101,7 @@ inline constexpr std::size_t kEchoedInputs = [] {
 }();
 inline constexpr auto kAnalysisColumns = [] {
   std::array<std::string_view, kAnalysisFigureColumns + kEchoedInputs + analysis::kTargets.size() +
-                                  analysis::field_count(analysis::Level::offer, analysis::kInCsv) + 1>
+                                   analysis::field_count(analysis::Level::offer, analysis::kInCsv) + 1>
       columns{};
   std::size_t k = 0;
   for (const analysis::Field& field : analysis::kFields) {
@@ -125,8 +124,7 @@ inline constexpr auto kAnalysisColumns = [] {
 // named "reports", a declared label that names no column, a header in which
 // no column names a cell (with the delimiter under which columns would), and
 // with `strict` a label column not declared in `labels`.
-Columns resolve_header(const std::vector<std::string>& header, long line,
-                       const std::vector<std::string>& labels = {}, bool strict = false, char delimiter = ',',
-                       bool analysis = false);
+Columns resolve_header(const std::vector<std::string>& header, long line, const std::vector<std::string>& labels = {},
+                       bool strict = false, char delimiter = ',', bool analysis = false);
 
 }  // namespace batch

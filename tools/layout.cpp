@@ -21,10 +21,17 @@ std::string reports_field(std::span<const std::string> reports) {
     if (!out.empty()) out.push_back('\n');
     for (const char c : report) {
       switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out.push_back(c);
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        default:
+          out.push_back(c);
       }
     }
   }
@@ -84,7 +91,7 @@ void append_json_figure(std::string& out, std::string_view text, std::string_vie
   // The common case without a copy: fifteen significant digits or fewer
   // always come back (DBL_DIG), within the range.
   std::size_t first = std::string_view::npos, last = 0;  // nonzero digits
-  long whole = 0;  // digits before the separator
+  long whole = 0;                                        // digits before the separator
   bool fraction = false;
   std::size_t i = text.starts_with('-') ? 1 : 0;
   std::size_t digits = 0;
@@ -174,8 +181,8 @@ Layout::Layout(const std::vector<std::string>& header, long line, const Columns&
     for (std::size_t j = 0; j < i; ++j) {
       if (names_[j] == names_[i]) {
         throw csv::Error(line, column,
-                         "label columns " + std::to_string(columns.labels[j] + 1) + " and " +
-                             std::to_string(column) + " both have " + shown +
+                         "label columns " + std::to_string(columns.labels[j] + 1) + " and " + std::to_string(column) +
+                             " both have " + shown +
                              ", but JSON keys must be unique\nname each label column differently in the header");
       }
     }

@@ -57,8 +57,8 @@ class Layout {
   // Appends one property's record to `out`; the texts of `fields` and the
   // worksheet's, and with --analysis its `analysis`. Returns the message of
   // a text that cannot be written, with `out` as it was.
-  std::optional<std::string> row(std::string& out, const std::vector<std::string>& fields,
-                                 const Evaluator& evaluator, const analysis::Result* analysis = nullptr) const;
+  std::optional<std::string> row(std::string& out, const std::vector<std::string>& fields, const Evaluator& evaluator,
+                                 const analysis::Result* analysis = nullptr) const;
 
   // The analysis of the property on `evaluator`'s sheet with the row's inputs.
   analysis::Result analyse(const std::vector<std::string>& fields, const Evaluator& evaluator) const;

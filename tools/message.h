@@ -15,7 +15,12 @@ namespace tools {
 inline std::size_t utf8_length(std::string_view text, std::size_t i) {
   const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned lead = at(i);
-  const std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+  const std::size_t length = lead < 0x80   ? 1
+                             : lead < 0xC2 ? 0
+                             : lead < 0xE0 ? 2
+                             : lead < 0xF0 ? 3
+                             : lead < 0xF5 ? 4
+                                           : 0;
   if (length == 0 || i + length > text.size()) return 0;
   for (std::size_t k = i + 1; k < i + length; ++k) {
     if ((at(k) & 0xC0) != 0x80) return 0;
@@ -44,10 +49,14 @@ inline std::string shown(std::string_view text) {
       out.push_back(kHex[value & 0xF]);
     };
     if (byte < 0x80) {
-      if (byte == '\t') out += "\\t";
-      else if (byte == '\n') out += "\\n";
-      else if (byte == '\r') out += "\\r";
-      else escape("\\u00", byte);
+      if (byte == '\t')
+        out += "\\t";
+      else if (byte == '\n')
+        out += "\\n";
+      else if (byte == '\r')
+        out += "\\r";
+      else
+        escape("\\u00", byte);
       ++i;
       continue;
     }

@@ -148,9 +148,9 @@ class OrderedMap {
   std::deque<Task> todo_;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
-  Worker own_;                  // the caller's
-  std::size_t window_ = 1;      // items in flight at most, unless waited for
-  std::deque<Slot> flight_;     // in the order pushed
+  Worker own_;               // the caller's
+  std::size_t window_ = 1;   // items in flight at most, unless waited for
+  std::deque<Slot> flight_;  // in the order pushed
   std::vector<std::unique_ptr<Item>> spare_;
 };
 

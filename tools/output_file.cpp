@@ -95,8 +95,7 @@ Target::Target(const std::string& path) {
     return;
   }
   // Owner first: a change of owner clears set-user-ID bits.
-  if ((status.st_uid != geteuid() || status.st_gid != getegid()) &&
-      fchown(fd_, status.st_uid, status.st_gid) != 0) {
+  if ((status.st_uid != geteuid() || status.st_gid != getegid()) && fchown(fd_, status.st_uid, status.st_gid) != 0) {
     unlink(temporary_.c_str());
     temporary_.clear();
     close(fd_);

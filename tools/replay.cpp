@@ -79,8 +79,10 @@ std::optional<std::string> Player::run_line(std::string_view line) {
 
   if (command == "reset" || command == "dump") {
     if (has_rest) return "'" + std::string(command) + "' takes nothing after it";
-    if (command == "reset") reset();
-    else dump();
+    if (command == "reset")
+      reset();
+    else
+      dump();
     return std::nullopt;
   }
   if (command == "decimal") {
@@ -112,8 +114,8 @@ std::optional<std::string> Player::run_line(std::string_view line) {
     if (ec == std::errc::result_out_of_range && end == text.data() + text.size() && !text.starts_with('-')) {
       return "'back' has a count too large: at most " + std::to_string(std::numeric_limits<long>::max());
     }
-    if (cell_end == std::string_view::npos || text.empty() || ec != std::errc{} ||
-        end != text.data() + text.size() || count < 0) {
+    if (cell_end == std::string_view::npos || text.empty() || ec != std::errc{} || end != text.data() + text.size() ||
+        count < 0) {
       return "'back' needs a count of zero or more";
     }
     back(*cell, count);

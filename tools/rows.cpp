@@ -16,7 +16,8 @@ std::optional<std::string> not_text(std::string_view text, const std::string& en
     const std::size_t length = tools::utf8_length(text, i);
     if (length == 0) {
       if (!encoding.empty()) return "bytes that are not " + encoding + " text";
-      return "bytes that are not UTF-8 (" + std::string(text.substr(i, std::min<std::size_t>(4, text.size() - i))) + ")";
+      return "bytes that are not UTF-8 (" + std::string(text.substr(i, std::min<std::size_t>(4, text.size() - i))) +
+             ")";
     }
     i += length;
   }
@@ -27,8 +28,8 @@ std::optional<csv::Error> bad_row(const std::vector<std::string>& row, std::size
                                   const std::string& encoding, std::string_view hint) {
   if (row.size() != width) {
     return csv::Error(line, 0,
-                      std::to_string(row.size()) + (row.size() == 1 ? " field" : " fields") +
-                          ", but the header has " + std::to_string(width));
+                      std::to_string(row.size()) + (row.size() == 1 ? " field" : " fields") + ", but the header has " +
+                          std::to_string(width));
   }
   for (std::size_t column = 0; column < row.size(); ++column) {
     if (const std::optional<std::string> problem = not_text(row[column], encoding)) {

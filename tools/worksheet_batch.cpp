@@ -29,8 +29,7 @@
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: worksheet-batch [OPTIONS] [FILE]\n";
+constexpr std::string_view kUsage = "usage: worksheet-batch [OPTIONS] [FILE]\n";
 
 constexpr std::string_view kAbout =
     "Reads a CSV table of rental properties from FILE (or standard input when\n"
@@ -126,7 +125,8 @@ class MessageBuffer : public std::streambuf {
  protected:
   int_type overflow(int_type c) override {
     if (progress_) progress_->end_line();
-    return traits_type::eq_int_type(c, traits_type::eof()) ? traits_type::not_eof(c) : to_->sputc(traits_type::to_char_type(c));
+    return traits_type::eq_int_type(c, traits_type::eof()) ? traits_type::not_eof(c)
+                                                           : to_->sputc(traits_type::to_char_type(c));
   }
   std::streamsize xsputn(const char* data, std::streamsize count) override {
     if (progress_) progress_->end_line();
@@ -287,7 +287,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Replacing the input would lose it, even after a run that succeeds.
-  struct stat in_status {}, out_status {};
+  struct stat in_status {
+  }, out_status{};
   if (!output.empty() && output != "-" && fstat(in_fd, &in_status) == 0 && S_ISREG(in_status.st_mode) &&
       stat(output.c_str(), &out_status) == 0 && in_status.st_dev == out_status.st_dev &&
       in_status.st_ino == out_status.st_ino) {
@@ -346,9 +347,10 @@ int main(int argc, char** argv) {
     long done = 0;
     // Never where the output goes to the same terminal: the line would be
     // left amid the rows.
-    struct stat out_status {}, err_status {};
-    const bool shared = isatty(target->fd()) && fstat(target->fd(), &out_status) == 0 &&
-                        fstat(2, &err_status) == 0 && out_status.st_rdev == err_status.st_rdev;
+    struct stat out_status {
+    }, err_status{};
+    const bool shared = isatty(target->fd()) && fstat(target->fd(), &out_status) == 0 && fstat(2, &err_status) == 0 &&
+                        out_status.st_rdev == err_status.st_rdev;
     if (!quiet && isatty(2) && !shared && input.regular()) {
       progress.emplace(input);
       options.progress = [&](long rows) {

@@ -168,8 +168,8 @@ std::string write(const std::vector<Deal>& deals, std::string_view decimal) {
   for (const Deal& deal : deals) {
     label(deal.name);
     for (const int cell : typed_cells()) {
-      const auto typed = std::find_if(deal.cells.begin(), deal.cells.end(),
-                                      [cell](const auto& entry) { return entry.first == cell; });
+      const auto typed =
+          std::find_if(deal.cells.begin(), deal.cells.end(), [cell](const auto& entry) { return entry.first == cell; });
       number(deal, cell, typed == deal.cells.end() ? std::string() : typed->second);
     }
     for (std::size_t k = 0; k < deal.hold.size(); ++k) {
@@ -205,8 +205,8 @@ Import read(std::string_view bytes) {
         throw csv::Error(line, number, "the header holds NUL bytes; is the file a CSV table, saved as UTF-8?");
       }
       if (const std::optional<std::string> problem = batch::not_text(header[column], "")) {
-        throw csv::Error(line, number, "the header holds " + *problem + "; is the file a CSV table" +
-                                           std::string(kNotUtf8Hint));
+        throw csv::Error(line, number,
+                         "the header holds " + *problem + "; is the file a CSV table" + std::string(kNotUtf8Hint));
       }
     }
     columns = batch::resolve_header(header, line, {}, false, result.delimiter, true);
@@ -265,8 +265,8 @@ Import read(std::string_view bytes) {
     }
     if (++records > kMaxRows) {
       result = Import{};
-      result.error = "the file has more than " + std::to_string(kMaxRows) +
-                     " rows; import at most that many deals at a time";
+      result.error =
+          "the file has more than " + std::to_string(kMaxRows) + " rows; import at most that many deals at a time";
       return result;
     }
     if (bad) {

@@ -87,17 +87,17 @@ inline constexpr std::string_view kChangedColumn = "changed";
 std::string_view part_name(std::size_t k);
 
 struct Deal {
-  long line = 0;                                   // where its record starts (reading)
-  std::string decimal = ".";                       // the separator its numbers were typed with (writing)
+  long line = 0;              // where its record starts (reading)
+  std::string decimal = ".";  // the separator its numbers were typed with (writing)
   std::string name;
   std::vector<std::pair<int, std::string>> cells;  // cell number and text, non-empty texts only
   // The hold's eight inputs (analysis::kInputNames' order), then the
   // offer's four targets (analysis::kTargets'): part_name(k) names each.
   std::array<std::string, 12> hold;
   std::string memo;
-  std::string id;                                  // the deal's identity, as text; empty: none
-  std::string changed;                             // when it was last changed, as text; empty: unknown
-  std::vector<std::string> notes;                  // texts that do not read, with why (reading)
+  std::string id;                  // the deal's identity, as text; empty: none
+  std::string changed;             // when it was last changed, as text; empty: unknown
+  std::vector<std::string> notes;  // texts that do not read, with why (reading)
 };
 
 struct Rejected {
@@ -106,7 +106,7 @@ struct Rejected {
 };
 
 struct Import {
-  std::string error;      // the file's; empty when it was read
+  std::string error;  // the file's; empty when it was read
   std::string decimal = ".";
   char delimiter = ',';
   std::vector<Deal> deals;

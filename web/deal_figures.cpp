@@ -88,7 +88,8 @@ EMSCRIPTEN_KEEPALIVE const char* bw_deal_figures() {
                                  [](const std::string& text) { return !text.empty(); });
   if (asked) result.offer = analysis::offer(cells, d.inputs, d.targets, d.separator, result);
   d.json = "{\"price\":";
-  analysis::append_json_string(d.json, d.inputs.price_paid.empty() ? sheet.text(calc::kPurchasePrice) : d.inputs.price_paid);
+  analysis::append_json_string(d.json,
+                               d.inputs.price_paid.empty() ? sheet.text(calc::kPurchasePrice) : d.inputs.price_paid);
   d.json += ",\"analysis\":";
   analysis::append_json(d.json, result);
   d.json += ",\"targetPrice\":";

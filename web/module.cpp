@@ -103,8 +103,8 @@ void append_schedule_years(std::string& out, const std::vector<analysis::Schedul
 analysis::Result page_analysis(const analysis::Options& options) {
   const Page& p = page();
   const engine::Sheet& sheet = p.application.sheet();
-  return analysis::analyse([&sheet](int cell) -> std::string_view { return sheet.text(cell); }, p.inputs,
-                           p.separator, options);
+  return analysis::analyse([&sheet](int cell) -> std::string_view { return sheet.text(cell); }, p.inputs, p.separator,
+                           options);
 }
 
 // --- what-if -----------------------------------------------------------------
@@ -117,12 +117,12 @@ analysis::Result page_analysis(const analysis::Options& options) {
 struct Change {
   const char* label;
   std::vector<int> cells;
-  int input = -1;           // index into kInputNames, or -1
-  int percent = 0;          // cells times (100 +- percent) / 100
-  int points = 0;           // or plus and minus this many points
+  int input = -1;   // index into kInputNames, or -1
+  int percent = 0;  // cells times (100 +- percent) / 100
+  int points = 0;   // or plus and minus this many points
   const char* minus_text;
   const char* plus_text;
-  bool price = false;       // the price paid, by the percentage
+  bool price = false;  // the price paid, by the percentage
 };
 
 const std::vector<Change>& changes() {
@@ -153,9 +153,9 @@ std::optional<std::string> changed_text(const std::string& text, const Change& c
                                         const std::string& separator) {
   const std::optional<engine::ext> value = engine::parse_number(text.empty() ? "0" : text, separator);
   if (!value) return std::nullopt;
-  engine::ext changed = change.percent != 0
-                            ? *value * engine::ext(static_cast<double>(100 + sign * change.percent)) / engine::ext(100.0)
-                            : *value + engine::ext(static_cast<double>(sign * change.points));
+  engine::ext changed =
+      change.percent != 0 ? *value * engine::ext(static_cast<double>(100 + sign * change.percent)) / engine::ext(100.0)
+                          : *value + engine::ext(static_cast<double>(sign * change.points));
   return engine::write_number(changed, separator);
 }
 
@@ -196,8 +196,8 @@ std::optional<analysis::Figure> whatif_irr(const Change& change, int sign) {
     if (!changed) return std::nullopt;
     text = *changed;
     const engine::Sheet& sheet = p.application.sheet();
-    return analysis::analyse([&sheet](int cell) -> std::string_view { return sheet.text(cell); }, inputs,
-                             p.separator, kHoldOnly)
+    return analysis::analyse([&sheet](int cell) -> std::string_view { return sheet.text(cell); }, inputs, p.separator,
+                             kHoldOnly)
         .irr;
   }
   {
@@ -432,11 +432,10 @@ EMSCRIPTEN_KEEPALIVE const char* bw_offer() {
     first = false;
     analysis::append_json_string(out, analysis::kTargets[k].price);
     out += ":{\"at\":";
-    analysis::append_json_string(
-        out, analysis::target_figure_at(cells, p.inputs, p.targets, p.separator, k, cents->v));
+    analysis::append_json_string(out, analysis::target_figure_at(cells, p.inputs, p.targets, p.separator, k, cents->v));
     out += ",\"above\":";
-    analysis::append_json_string(
-        out, analysis::target_figure_at(cells, p.inputs, p.targets, p.separator, k, cents->v + 1));
+    analysis::append_json_string(out,
+                                 analysis::target_figure_at(cells, p.inputs, p.targets, p.separator, k, cents->v + 1));
     out.push_back('}');
   }
   out += "}}";
@@ -486,7 +485,7 @@ const std::array<Axis, 4>& axes() {
   return list;
 }
 
-constexpr int kSteps = 9;  // -4 .. +4 steps each way
+constexpr int kSteps = 9;      // -4 .. +4 steps each way
 constexpr int kPriceStep = 5;  // % of today's price a column
 
 // A text changed by `percent` % or `points` points, written as the
@@ -495,8 +494,8 @@ std::optional<std::string> shifted(const std::string& text, double percent, doub
                                    const std::string& separator) {
   const std::optional<engine::ext> value = engine::parse_number(text.empty() ? "0" : text, separator);
   if (!value) return std::nullopt;
-  const engine::ext changed = percent != 0 ? *value * engine::ext(100 + percent) / engine::ext(100.0)
-                                           : *value + engine::ext(points);
+  const engine::ext changed =
+      percent != 0 ? *value * engine::ext(100 + percent) / engine::ext(100.0) : *value + engine::ext(points);
   return engine::write_number(changed, separator);
 }
 
@@ -539,8 +538,7 @@ EMSCRIPTEN_KEEPALIVE const char* bw_grid(int axis_index) {
   out = "{\"axis\":";
   analysis::append_json_string(out, axis.label);
   const engine::Sheet& sheet = p.application.sheet();
-  const std::string today =
-      !p.inputs.price_paid.empty() ? p.inputs.price_paid : sheet.text(calc::kPurchasePrice);
+  const std::string today = !p.inputs.price_paid.empty() ? p.inputs.price_paid : sheet.text(calc::kPurchasePrice);
   const bool priced = !today.empty() && engine::parse_number(today, p.separator);
   std::vector<std::string> prices;
   for (int c = 0; priced && c < kSteps; ++c) {
@@ -599,7 +597,8 @@ EMSCRIPTEN_KEEPALIVE const char* bw_grid(int axis_index) {
       out += ",\"cashFlow\":";
       const auto cents = analysis::exact::read_scaled(inputs.price_paid, p.separator, 2);
       if (result.hold_years && cents) {
-        analysis::append_json_string(out, analysis::target_figure_at(cells, inputs, p.targets, p.separator, 0, cents->v));
+        analysis::append_json_string(out,
+                                     analysis::target_figure_at(cells, inputs, p.targets, p.separator, 0, cents->v));
       } else {
         out += "null";
       }

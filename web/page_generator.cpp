@@ -69,12 +69,23 @@ std::string escaped(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -96,10 +107,14 @@ std::string kept_blanks(std::string_view text) {
 
 const char* command_name(catalogue::Command command) {
   switch (command) {
-    case catalogue::Command::Reset: return "reset";
-    case catalogue::Command::Exit: return "exit";
-    case catalogue::Command::PrinterSetup: return "printer-setup";
-    case catalogue::Command::None: break;
+    case catalogue::Command::Reset:
+      return "reset";
+    case catalogue::Command::Exit:
+      return "exit";
+    case catalogue::Command::PrinterSetup:
+      return "printer-setup";
+    case catalogue::Command::None:
+      break;
   }
   return "";
 }
@@ -127,10 +142,12 @@ void write_menu(std::ostream& out) {
     if (has_children) {
       // On a narrow screen the menu is a panel over its parent's, and its
       // first row goes back there.
-      out << "\n" << std::string(static_cast<std::size_t>(item.depth + 2) * 2, ' ')
-          << "<ul role=\"menu\" aria-label=\"" << escaped(caption) << "\" hidden>\n"
+      out << "\n"
+          << std::string(static_cast<std::size_t>(item.depth + 2) * 2, ' ') << "<ul role=\"menu\" aria-label=\""
+          << escaped(caption) << "\" hidden>\n"
           << std::string(static_cast<std::size_t>(item.depth + 3) * 2, ' ')
-          << "<li role=\"none\" class=\"back-row\"><button type=\"button\" role=\"menuitem\" tabindex=\"-1\" class=\"back\">"
+          << "<li role=\"none\" class=\"back-row\"><button type=\"button\" role=\"menuitem\" tabindex=\"-1\" "
+             "class=\"back\">"
           << "&#8249; Back from " << kept_blanks(caption) << "</button></li>\n";
       ++depth;
       continue;
@@ -150,9 +167,12 @@ void write_menu(std::ostream& out) {
 
 const char* face_class(catalogue::Face face) {
   switch (face) {
-    case catalogue::Face::Large: return "large";
-    case catalogue::Face::LargeBold: return "large bold";
-    case catalogue::Face::Window: break;
+    case catalogue::Face::Large:
+      return "large";
+    case catalogue::Face::LargeBold:
+      return "large bold";
+    case catalogue::Face::Window:
+      break;
   }
   return "";
 }
@@ -221,7 +241,8 @@ Grid grid_of(int box) {
     if (catalogue::cell_step_box(*engine::parse_cell_name(c.name)) != box) continue;
     const catalogue::Control* column = &control_named(c.label);
     const catalogue::Control* row = &control_named(c.row_label);
-    if (std::find(grid.columns.begin(), grid.columns.end(), column) == grid.columns.end()) grid.columns.push_back(column);
+    if (std::find(grid.columns.begin(), grid.columns.end(), column) == grid.columns.end())
+      grid.columns.push_back(column);
     if (std::find(grid.rows.begin(), grid.rows.end(), row) == grid.rows.end()) grid.rows.push_back(row);
   }
   // The heading over the row labels: the box's label on the headings' line
@@ -233,8 +254,12 @@ Grid grid_of(int box) {
       grid.columns.push_back(&c);
     }
   }
-  const auto by_left = [](const catalogue::Control* a, const catalogue::Control* b) { return a->rect.left < b->rect.left; };
-  const auto by_top = [](const catalogue::Control* a, const catalogue::Control* b) { return a->rect.top < b->rect.top; };
+  const auto by_left = [](const catalogue::Control* a, const catalogue::Control* b) {
+    return a->rect.left < b->rect.left;
+  };
+  const auto by_top = [](const catalogue::Control* a, const catalogue::Control* b) {
+    return a->rect.top < b->rect.top;
+  };
   std::stable_sort(grid.columns.begin(), grid.columns.end(), by_left);
   std::stable_sort(grid.rows.begin(), grid.rows.end(), by_top);
   for (const catalogue::Control* row : grid.rows) {
@@ -261,7 +286,8 @@ void write_grid(std::ostream& out, int box) {
   const Grid grid = grid_of(box);
   out << "<table class=\"grid\">\n<thead><tr>";
   for (const catalogue::Control* column : grid.columns) {
-    out << "<th scope=\"col\" id=\"" << column->name << "\" class=\"label\">" << escaped(caption_of(column->name)) << "</th>";
+    out << "<th scope=\"col\" id=\"" << column->name << "\" class=\"label\">" << escaped(caption_of(column->name))
+        << "</th>";
   }
   out << "</tr></thead>\n<tbody>\n";
   for (std::size_t r = 0; r < grid.rows.size(); ++r) {
@@ -351,7 +377,8 @@ std::vector<std::vector<const catalogue::Control*>> columns_below(const catalogu
 void write_button(std::ostream& out, const catalogue::Control& button) {
   // The window's only button runs its exit command.
   out << "<div class=\"actions\"><button id=\"" << button.name << "\" type=\"button\" data-command=\"exit\" data-tab=\""
-      << tab_position(button.name) << "\">" << escaped(catalogue::displayed_caption(button.caption)) << "</button></div>\n";
+      << tab_position(button.name) << "\">" << escaped(catalogue::displayed_caption(button.caption))
+      << "</button></div>\n";
 }
 
 void write_memo(std::ostream& out, const catalogue::Control& memo) {
@@ -460,23 +487,34 @@ constexpr std::array<HoldInput, 8> kHoldInputs = {{
 
 const char* kind_name(analysis::Kind kind) {
   switch (kind) {
-    case analysis::Kind::money: return "money";
-    case analysis::Kind::percent: return "percent";
-    case analysis::Kind::ratio: return "ratio";
-    case analysis::Kind::count: return "count";
-    case analysis::Kind::month: return "month";
-    case analysis::Kind::rates: return "rates";
-    case analysis::Kind::rate: return "rate";
+    case analysis::Kind::money:
+      return "money";
+    case analysis::Kind::percent:
+      return "percent";
+    case analysis::Kind::ratio:
+      return "ratio";
+    case analysis::Kind::count:
+      return "count";
+    case analysis::Kind::month:
+      return "month";
+    case analysis::Kind::rates:
+      return "rates";
+    case analysis::Kind::rate:
+      return "rate";
   }
   return "";
 }
 
 const char* level_name(analysis::Level level) {
   switch (level) {
-    case analysis::Level::summary: return "summary";
-    case analysis::Level::year: return "year";
-    case analysis::Level::schedule: return "schedule";
-    case analysis::Level::offer: return "offer";
+    case analysis::Level::summary:
+      return "summary";
+    case analysis::Level::year:
+      return "year";
+    case analysis::Level::schedule:
+      return "schedule";
+    case analysis::Level::offer:
+      return "offer";
   }
   return "";
 }
@@ -488,9 +526,12 @@ void write_field_table(std::ostream& out) {
   const auto string = [&out](std::string_view text) {
     out << '"';
     for (char c : text) {
-      if (c == '"' || c == '\\') out << '\\' << c;
-      else if (c == '<') out << "\\u003c";
-      else out << c;
+      if (c == '"' || c == '\\')
+        out << '\\' << c;
+      else if (c == '<')
+        out << "\\u003c";
+      else
+        out << c;
     }
     out << '"';
   };
@@ -690,10 +731,10 @@ int main(int argc, char** argv) {
   try {
     std::string page = read_file(argv[1]);
     replace_mark(page, "<!-- worksheet -->\n", written([](std::ostream& out) {
-      write_menu(out);
-      write_worksheet(out);
-      write_results_bar(out);
-    }));
+                   write_menu(out);
+                   write_worksheet(out);
+                   write_results_bar(out);
+                 }));
     replace_mark(page, "<!-- report loan -->\n", written(write_report_loan));
     replace_mark(page, "<!-- report year 1 -->\n", written(write_report_year1));
     replace_mark(page, "<!-- report hold -->\n", written(write_report_hold));
@@ -702,9 +743,9 @@ int main(int argc, char** argv) {
     replace_mark(page, "<!-- hold summary -->\n", written(write_hold_summary));
     replace_mark(page, "<!-- hold table -->\n", written(write_hold_table));
     replace_mark(page, "<!-- offer -->\n", written([](std::ostream& out) {
-      write_offer(out);
-      write_field_table(out);
-    }));
+                   write_offer(out);
+                   write_field_table(out);
+                 }));
     replace_mark(page, "<!-- title -->", escaped(catalogue::kFormCaption));
     write_file(argv[2], page);
     write_file(argv[3], written(write_layout));

@@ -33,9 +33,7 @@
 
 namespace {
 
-QString qstring(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString qstring(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 void build_widgets(QMainWindow& window) {
   auto* client = new QWidget(&window);

@@ -73,15 +73,15 @@ void FirstFrameProbe::frame_done() {
       "first-frame main=%lld application=%lld shown=%lld paint=%lld frame=%lld launch=%lld maxrss_kb=%ld "
       "window=%s %s\n",
       static_cast<long long>(main_), static_cast<long long>(application_), static_cast<long long>(shown_),
-      static_cast<long long>(paint_), static_cast<long long>(frame_), static_cast<long long>(launch_),
-      usage.ru_maxrss, window_name_.toUtf8().constData(), contents_.toUtf8().constData());
+      static_cast<long long>(paint_), static_cast<long long>(frame_), static_cast<long long>(launch_), usage.ru_maxrss,
+      window_name_.toUtf8().constData(), contents_.toUtf8().constData());
   std::fflush(stdout);
   const auto ms = [this](std::int64_t stamp) { return static_cast<double>(stamp - main_) / 1e6; };
   std::fprintf(stderr, "from main: application %.2f ms, shown %.2f ms, first paint %.2f ms, frame done %.2f ms",
                ms(application_), ms(shown_), ms(paint_), ms(frame_));
-  if (launch_ != 0) std::fprintf(stderr, "; from launch: main %.2f ms, frame done %.2f ms",
-                                 static_cast<double>(main_ - launch_) / 1e6,
-                                 static_cast<double>(frame_ - launch_) / 1e6);
+  if (launch_ != 0)
+    std::fprintf(stderr, "; from launch: main %.2f ms, frame done %.2f ms", static_cast<double>(main_ - launch_) / 1e6,
+                 static_cast<double>(frame_ - launch_) / 1e6);
   std::fprintf(stderr, "; peak RSS %ld kB\n", usage.ru_maxrss);
   QCoreApplication::quit();
 }

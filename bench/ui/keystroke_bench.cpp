@@ -79,7 +79,8 @@ class Worksheet {
 
   std::array<QString, engine::kLastCell + 1> shown_texts() const {
     std::array<QString, engine::kLastCell + 1> texts;
-    for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) texts[static_cast<std::size_t>(cell)] = form_.cell(cell)->text();
+    for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell)
+      texts[static_cast<std::size_t>(cell)] = form_.cell(cell)->text();
     return texts;
   }
 

@@ -129,7 +129,9 @@ void run_once(Program& program, bool keep, bool verbose) {
   program.to_frame_ms.push_back(static_cast<double>(stamp("frame") - launch) / 1e6);
   program.to_exit_ms.push_back(static_cast<double>(exited - launch) / 1e6);
   program.rss_kb.push_back(static_cast<double>(usage.ru_maxrss));
-  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
   program.cpu_ms.push_back(ms(usage.ru_utime) + ms(usage.ru_stime));
   const auto from_main = [&](const char* key) { return static_cast<double>(stamp(key) - stamp("main")) / 1e6; };
   program.application_ms.push_back(from_main("application"));
@@ -185,28 +187,28 @@ int main(int argc, char* argv[]) {
   }
 
   const char* platform = std::getenv("QT_QPA_PLATFORM");
-  std::printf("platform %s, %d runs each after %d warm-up, median (min)\n", platform ? platform : "(default)",
-              runs, warmup);
-  std::printf("%-12s %20s %20s %20s %20s %18s\n", "program", "to main ms", "to frame ms", "to exit ms",
-              "CPU ms", "peak RSS kB");
+  std::printf("platform %s, %d runs each after %d warm-up, median (min)\n", platform ? platform : "(default)", runs,
+              warmup);
+  std::printf("%-12s %20s %20s %20s %20s %18s\n", "program", "to main ms", "to frame ms", "to exit ms", "CPU ms",
+              "peak RSS kB");
   for (const Program& p : programs) {
-    std::printf("%-12s %11.2f (%6.2f) %11.2f (%6.2f) %11.2f (%6.2f) %11.2f (%6.2f) %9.0f (%6.0f)\n",
-                p.name.c_str(), median(p.to_main_ms), minimum(p.to_main_ms), median(p.to_frame_ms),
-                minimum(p.to_frame_ms), median(p.to_exit_ms), minimum(p.to_exit_ms), median(p.cpu_ms),
-                minimum(p.cpu_ms), median(p.rss_kb), minimum(p.rss_kb));
+    std::printf("%-12s %11.2f (%6.2f) %11.2f (%6.2f) %11.2f (%6.2f) %11.2f (%6.2f) %9.0f (%6.0f)\n", p.name.c_str(),
+                median(p.to_main_ms), minimum(p.to_main_ms), median(p.to_frame_ms), minimum(p.to_frame_ms),
+                median(p.to_exit_ms), minimum(p.to_exit_ms), median(p.cpu_ms), minimum(p.cpu_ms), median(p.rss_kb),
+                minimum(p.rss_kb));
   }
   for (const Program& p : programs) std::printf("%-12s window %s\n", p.name.c_str(), p.holds.c_str());
   std::printf("in the process, from main's first line, median ms:\n");
   std::printf("%-12s %12s %12s %12s %12s\n", "program", "application", "shown", "first paint", "frame done");
   for (const Program& p : programs) {
-    std::printf("%-12s %12.2f %12.2f %12.2f %12.2f\n", p.name.c_str(), median(p.application_ms),
-                median(p.shown_ms), median(p.paint_ms), median(p.frame_ms));
+    std::printf("%-12s %12.2f %12.2f %12.2f %12.2f\n", p.name.c_str(), median(p.application_ms), median(p.shown_ms),
+                median(p.paint_ms), median(p.frame_ms));
   }
   if (programs.size() >= 2) {
     const Program& a = programs[0];
     const Program& b = programs[1];
-    std::printf("ratio %s/%s of medians: to frame %.3f, to exit %.3f, CPU %.3f, peak RSS %.3f\n",
-                a.name.c_str(), b.name.c_str(), median(a.to_frame_ms) / median(b.to_frame_ms),
+    std::printf("ratio %s/%s of medians: to frame %.3f, to exit %.3f, CPU %.3f, peak RSS %.3f\n", a.name.c_str(),
+                b.name.c_str(), median(a.to_frame_ms) / median(b.to_frame_ms),
                 median(a.to_exit_ms) / median(b.to_exit_ms), median(a.cpu_ms) / median(b.cpu_ms),
                 median(a.rss_kb) / median(b.rss_kb));
   }

@@ -48,9 +48,12 @@ class Arguments {
   // or all 1 (values next to powers of two and to midpoints).
   std::uint64_t significand() {
     switch (below(4)) {
-      case 0: return kTop | (word() >> below(64));
-      case 1: return ~(word() >> below(64)) | kTop;
-      default: return word() | kTop;
+      case 0:
+        return kTop | (word() >> below(64));
+      case 1:
+        return ~(word() >> below(64)) | kTop;
+      default:
+        return word() | kTop;
     }
   }
   ext normal(unsigned low, unsigned high, bool negative = false) {
@@ -59,23 +62,28 @@ class Arguments {
 
   ext x() {
     switch (below(8)) {
-      case 0: return normal(1, 0x7FFE);                                    // anywhere
-      case 1: {                                                            // 1 + k 2^-63
+      case 0:
+        return normal(1, 0x7FFE);  // anywhere
+      case 1: {                    // 1 + k 2^-63
         const unsigned bits = 1 + below(62);
         return ext::from_fields(false, 16383, kTop | (1 + (word() >> (64 - bits))));
       }
-      case 2: {                                                            // 1 - k 2^-64
+      case 2: {  // 1 - k 2^-64
         const unsigned bits = 1 + below(62);
         return ext::from_fields(false, 16382, ~(word() >> (64 - bits)));
       }
-      case 3: return normal(16383 - 80, 16382);                           // below 1
-      case 4: return below(8) == 0 ? std::numeric_limits<ext>::max() : normal(16384, 0x7FFE);  // above 2
-      case 5: return ext::from_fields(false, 0, (word() >> below(64)) | 1);  // denormal
-      case 6: {                                                            // 1 + rate / 1200
+      case 3:
+        return normal(16383 - 80, 16382);  // below 1
+      case 4:
+        return below(8) == 0 ? std::numeric_limits<ext>::max() : normal(16384, 0x7FFE);  // above 2
+      case 5:
+        return ext::from_fields(false, 0, (word() >> below(64)) | 1);  // denormal
+      case 6: {                                                        // 1 + rate / 1200
         const ext rate = ext::from_integer(static_cast<std::int64_t>(below(40001))) / ext(100) - ext(200);
         return ext(1) + rate / ext(1200);
       }
-      default: return normal(16383, 16383);                               // [1, 2)
+      default:
+        return normal(16383, 16383);  // [1, 2)
     }
   }
 
@@ -83,52 +91,67 @@ class Arguments {
     const bool negative = below(2) == 0;
     switch (below(6)) {
       case 0:
-      case 1: return engine::kLn2;                                        // ln's
-      case 2: return normal(16383 - 20, 16383 + 20, negative);
-      case 3: return normal(0x7FFE - 20, 0x7FFE, negative);               // huge: overflow
-      case 4: return below(2) == 0 ? normal(1, 20, negative)              // tiny: denormal results
-                                   : ext::from_fields(negative, 0, (word() >> below(64)) | 1);
-      default: return normal(1, 0x7FFE, negative);
+      case 1:
+        return engine::kLn2;  // ln's
+      case 2:
+        return normal(16383 - 20, 16383 + 20, negative);
+      case 3:
+        return normal(0x7FFE - 20, 0x7FFE, negative);  // huge: overflow
+      case 4:
+        return below(2) == 0 ? normal(1, 20, negative)  // tiny: denormal results
+                             : ext::from_fields(negative, 0, (word() >> below(64)) | 1);
+      default:
+        return normal(1, 0x7FFE, negative);
     }
   }
 
   ext f() {
     const bool negative = below(2) == 0;
     switch (below(8)) {
-      case 0: return normal(16382 - 70, 16381, negative);                 // |f| < 1/2
-      case 1: return below(2) == 0 ? normal(1, 16382 - 70, negative)     // near 0
-                                   : ext::from_fields(negative, 0, (word() >> below(64)) | 1);
-      case 2: {                                                            // 1/2 -+ k 2^-65 / 2^-64
+      case 0:
+        return normal(16382 - 70, 16381, negative);  // |f| < 1/2
+      case 1:
+        return below(2) == 0 ? normal(1, 16382 - 70, negative)  // near 0
+                             : ext::from_fields(negative, 0, (word() >> below(64)) | 1);
+      case 2: {  // 1/2 -+ k 2^-65 / 2^-64
         const unsigned bits = 1 + below(62);
         const std::uint64_t k = 1 + (word() >> (64 - bits));
         return below(2) == 0 ? ext::from_fields(negative, 16381, ~(k - 1))
                              : ext::from_fields(negative, 16382, kTop | k);
       }
-      case 3: {                                                            // 1 - k 2^-64
+      case 3: {  // 1 - k 2^-64
         const unsigned bits = 1 + below(62);
         return ext::from_fields(negative, 16382, ~(word() >> (64 - bits)));
       }
-      case 4: return normal(16382, 16382, negative);                      // 1/2 <= |f| < 1
-      case 5: {                                                            // exp's reduction
+      case 4:
+        return normal(16382, 16382, negative);  // 1/2 <= |f| < 1
+      case 5: {                                 // exp's reduction
         const ext v = ext::from_fields(negative, 16383 - 20 + below(34), significand());
         const ext t = v * engine::kLog2E;
         return t - engine::nearest_integer(t);
       }
-      case 6: {                                                            // j/64 + r
+      case 6: {  // j/64 + r
         // Near the first pass's split: r near 0, near +-1/128 (where j
         // rounds) or anywhere between, and |f| near 1/128.
         const ext point = ext::from_integer(static_cast<std::int64_t>(below(64))) / ext(64);
         const bool r_negative = below(2) == 0;
         ext r;
         switch (below(3)) {
-          case 0: r = normal(16383 - 128, 16383 - 71, r_negative); break;
-          case 1: r = ext(1) / ext(128) + normal(16383 - 128, 16383 - 71, r_negative); break;
-          default: r = normal(16383 - 71, 16383 - 8, r_negative); break;
+          case 0:
+            r = normal(16383 - 128, 16383 - 71, r_negative);
+            break;
+          case 1:
+            r = ext(1) / ext(128) + normal(16383 - 128, 16383 - 71, r_negative);
+            break;
+          default:
+            r = normal(16383 - 71, 16383 - 8, r_negative);
+            break;
         }
         const ext v = point + r;
         return negative ? -abs(v) : abs(v);
       }
-      default: return normal(16382 - 8, 16381, negative);
+      default:
+        return normal(16382 - 8, 16381, negative);
     }
   }
 
@@ -175,8 +198,8 @@ int main(int argc, char** argv) {
     const ext x = arguments.x();
     const ext y = arguments.y();
     const ext expected_log = mpfr_oracle::y_log2_x(y, x);
-    const bool power_of_two = x.significand() == kTop || (x.biased_exponent() == 0 &&
-                                                          (x.significand() & (x.significand() - 1)) == 0);
+    const bool power_of_two =
+        x.significand() == kTop || (x.biased_exponent() == 0 && (x.significand() & (x.significand() - 1)) == 0);
     ext got_log;
     if (power_of_two || y.is_zero()) {
       ++log_exact;

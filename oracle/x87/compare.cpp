@@ -90,7 +90,8 @@ void compare_exact(Operands& operands, Tally& tally) {
   check(tally, std::bit_cast<std::uint64_t>(software) == std::bit_cast<std::uint64_t>(hardware),
         show("as double", d, d));
   if (std::isinf(hardware)) {
-    check(tally, fails_with([&] { engine::as_double(d); }, engine::FailureKind::Overflow), show("as double fails", d, d));
+    check(tally, fails_with([&] { engine::as_double(d); }, engine::FailureKind::Overflow),
+          show("as double fails", d, d));
   }
 
   // Conversions from a double and from an integer are exact.
@@ -105,8 +106,7 @@ void compare_transcendental(Operands& operands, Tally& tally) {
   const ext x = abs(operands.any());
   if (!x.is_zero()) {
     ++tally.log_steps;
-    tally_difference(tally, engine::y_log2_x(engine::kLn2, x), y_log2_x(ln2(), to_long_double(x)),
-                     tally.log_differ);
+    tally_difference(tally, engine::y_log2_x(engine::kLn2, x), y_log2_x(ln2(), to_long_double(x)), tally.log_differ);
   }
   // 2^f - 1 for the exponential's |f| <= 1/2.
   const ext f = operands.fraction();

@@ -11,8 +11,8 @@
 namespace x87 {
 
 struct Tally {
-  std::uint64_t exact = 0;      // comparisons that must agree bit for bit
-  std::uint64_t mismatches = 0; // of those, how many did not
+  std::uint64_t exact = 0;       // comparisons that must agree bit for bit
+  std::uint64_t mismatches = 0;  // of those, how many did not
   // The logarithm's y log2 x and the exponential's 2^f - 1, and the whole
   // exponential: how many, how many results the x87 gives differently from
   // the correctly rounded ones, and the largest difference in units in the

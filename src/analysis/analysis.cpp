@@ -14,21 +14,18 @@
 namespace analysis {
 
 std::string& input(Inputs& inputs, std::size_t index) {
-  std::string* members[] = {&inputs.price_paid,    &inputs.income_growth,  &inputs.expense_growth,
-                            &inputs.value_growth,  &inputs.hold_years,     &inputs.selling_costs,
-                            &inputs.purchase_costs, &inputs.extra_principal};
+  std::string* members[] = {&inputs.price_paid, &inputs.income_growth, &inputs.expense_growth, &inputs.value_growth,
+                            &inputs.hold_years, &inputs.selling_costs, &inputs.purchase_costs, &inputs.extra_principal};
   return *members[index];
 }
 
-const std::string& input(const Inputs& inputs, std::size_t index) {
-  return input(const_cast<Inputs&>(inputs), index);
-}
+const std::string& input(const Inputs& inputs, std::size_t index) { return input(const_cast<Inputs&>(inputs), index); }
 
 namespace {
 
-using exact::i128;
 using exact::div_round;
 using exact::fixed_text;
+using exact::i128;
 
 constexpr i128 kGrowthDenominator = 100'000'000;  // (1 + g/100) = (10^8 + g6) / 10^8
 
@@ -78,10 +75,13 @@ std::optional<i128> value_of(const Money& m) {
 // Why a year has no IRR.
 const char* no_irr_reason(Irrs::None none) {
   switch (none) {
-    case Irrs::None::never_positive: return "no IRR: the flows never turn positive.";
-    case Irrs::None::never_negative: return "no IRR: the flows never turn negative.";
+    case Irrs::None::never_positive:
+      return "no IRR: the flows never turn positive.";
+    case Irrs::None::never_negative:
+      return "no IRR: the flows never turn negative.";
     case Irrs::None::never_zero:
-    case Irrs::None::no: break;
+    case Irrs::None::no:
+      break;
   }
   return "no IRR: the net present value never reaches zero.";
 }
@@ -239,96 +239,98 @@ Result analyse_or_throw(const CellTexts& cells, const Inputs& inputs, std::strin
   if (!options.hold_only && !options.last_year_only) result.years.reserve(static_cast<std::size_t>(hold));
   cash_flows.reserve(static_cast<std::size_t>(hold));
   for (int t = 1; projection && t <= hold; ++t) try {
-    Year y;
-    y.year = t;
-    if (t >= 2) {
-      income = grown(income, income_factor, "the income");
-      expense = grown(expense, expense_factor, "the expenses");
-    }
-    value = grown(value, value_factor, "the value");
-    const Money noi = minus(income, expense, "the net operating income");
-    Money debt_service, balance;
-    if (schedule) {
-      i128 ds = 0;
-      for (int k = 12 * t - 11; k <= 12 * t && k <= schedule->payoff; ++k) {
-        ds = checked(ds + schedule->payment[static_cast<std::size_t>(k - 1)], "the debt service");
+      Year y;
+      y.year = t;
+      if (t >= 2) {
+        income = grown(income, income_factor, "the income");
+        expense = grown(expense, expense_factor, "the expenses");
       }
-      debt_service = Cents{ds};
-      balance = Cents{12 * t < schedule->payoff ? schedule->balance[static_cast<std::size_t>(12 * t - 1)] : 0};
-    }
-    if (t == 1) ds1 = debt_service;
-    const Money cash_flow = minus(noi, debt_service, "the cash flow");
-    const Money equity = minus(value, balance, "the equity");
-    Money sale;
-    if (value && balance) {
-      const Cents costs{money_times(value->value, selling.num, selling.den, "the selling costs")};
-      sale = minus(minus(value, costs, "the sale price less the selling costs"), balance, "the cash to receive");
-    }
-    cash_flows.push_back(cash_flow);
-    // The sum is no figure of its own (128 bits hold 40 of the bound's).
-    cash_flows_known = cash_flows_known && cash_flow;
-    if (cash_flow) sum_cash_flow += cash_flow->value;
-    last_sale = sale;
+      value = grown(value, value_factor, "the value");
+      const Money noi = minus(income, expense, "the net operating income");
+      Money debt_service, balance;
+      if (schedule) {
+        i128 ds = 0;
+        for (int k = 12 * t - 11; k <= 12 * t && k <= schedule->payoff; ++k) {
+          ds = checked(ds + schedule->payment[static_cast<std::size_t>(k - 1)], "the debt service");
+        }
+        debt_service = Cents{ds};
+        balance = Cents{12 * t < schedule->payoff ? schedule->balance[static_cast<std::size_t>(12 * t - 1)] : 0};
+      }
+      if (t == 1) ds1 = debt_service;
+      const Money cash_flow = minus(noi, debt_service, "the cash flow");
+      const Money equity = minus(value, balance, "the equity");
+      Money sale;
+      if (value && balance) {
+        const Cents costs{money_times(value->value, selling.num, selling.den, "the selling costs")};
+        sale = minus(minus(value, costs, "the sale price less the selling costs"), balance, "the cash to receive");
+      }
+      cash_flows.push_back(cash_flow);
+      // The sum is no figure of its own (128 bits hold 40 of the bound's).
+      cash_flows_known = cash_flows_known && cash_flow;
+      if (cash_flow) sum_cash_flow += cash_flow->value;
+      last_sale = sale;
 
-    // The hold's figures alone: only its IRR is left to find.
-    if (options.hold_only && t < hold) continue;
-    // The year's figures as texts, where they are written.
-    const bool written = !options.last_year_only || t == hold;
-    if (written) {
-      y.income = money_figure(income);
-      y.expenses = money_figure(expense);
-      y.noi = money_figure(noi);
-      y.debt_service = money_figure(debt_service);
-      y.cash_flow = money_figure(cash_flow);
-      if (cash_flow && invested_positive) {
-        y.cash_on_cash = fixed_text(div_round(cash_flow->value * 10000, invested->value), 2);
+      // The hold's figures alone: only its IRR is left to find.
+      if (options.hold_only && t < hold) continue;
+      // The year's figures as texts, where they are written.
+      const bool written = !options.last_year_only || t == hold;
+      if (written) {
+        y.income = money_figure(income);
+        y.expenses = money_figure(expense);
+        y.noi = money_figure(noi);
+        y.debt_service = money_figure(debt_service);
+        y.cash_flow = money_figure(cash_flow);
+        if (cash_flow && invested_positive) {
+          y.cash_on_cash = fixed_text(div_round(cash_flow->value * 10000, invested->value), 2);
+        }
+        y.balance = money_figure(balance);
+        y.value = money_figure(value);
+        y.equity = money_figure(equity);
+        y.cash_to_receive = money_figure(sale);
       }
-      y.balance = money_figure(balance);
-      y.value = money_figure(value);
-      y.equity = money_figure(equity);
-      y.cash_to_receive = money_figure(sale);
-    }
 
-    bool flows_known = invested && sale;
-    for (const Money& cf : cash_flows) flows_known = flows_known && cf.has_value();
-    if (flows_known && !invested_positive) y.irr_roots.emplace();  // not defined: none
-    if (flows_known && invested_positive) {
-      // -K, CF_1, ..., CF_{t-1}, CF_t + S_t: each within 64 bits (twice the
-      // bound at most).
-      std::vector<std::int64_t> f;
-      f.reserve(cash_flows.size() + 1);
-      f.push_back(static_cast<std::int64_t>(-invested->value));
-      for (const Money& cf : cash_flows) f.push_back(static_cast<std::int64_t>(cf->value));
-      f.back() = static_cast<std::int64_t>(cash_flows.back()->value + sale->value);
-      const Irrs r = irrs(f, irr_guess);
-      y.irr_roots.emplace();
-      for (const std::int64_t root : r.roots) y.irr_roots->push_back(root == kAbove ? ">1000.00" : fixed_text(root, 2));
-      const std::string year = "Year " + std::to_string(t) + ": ";
-      if (r.roots.size() == 1 && r.roots[0] != kAbove) {
-        y.irr = fixed_text(r.roots[0], 2);
-        irr_guess = r.roots[0];
-      } else if (r.roots.size() == 1) {
-        a.notes.push_back(year + "the IRR lies above 1000.00 %.");
-      } else if (r.roots.empty()) {
-        a.notes.push_back(year + no_irr_reason(r.none));
-      } else {
-        a.notes.push_back(year + "several IRRs: " + listed(r.roots) + ".");
+      bool flows_known = invested && sale;
+      for (const Money& cf : cash_flows) flows_known = flows_known && cf.has_value();
+      if (flows_known && !invested_positive) y.irr_roots.emplace();  // not defined: none
+      if (flows_known && invested_positive) {
+        // -K, CF_1, ..., CF_{t-1}, CF_t + S_t: each within 64 bits (twice the
+        // bound at most).
+        std::vector<std::int64_t> f;
+        f.reserve(cash_flows.size() + 1);
+        f.push_back(static_cast<std::int64_t>(-invested->value));
+        for (const Money& cf : cash_flows) f.push_back(static_cast<std::int64_t>(cf->value));
+        f.back() = static_cast<std::int64_t>(cash_flows.back()->value + sale->value);
+        const Irrs r = irrs(f, irr_guess);
+        y.irr_roots.emplace();
+        for (const std::int64_t root : r.roots)
+          y.irr_roots->push_back(root == kAbove ? ">1000.00" : fixed_text(root, 2));
+        const std::string year = "Year " + std::to_string(t) + ": ";
+        if (r.roots.size() == 1 && r.roots[0] != kAbove) {
+          y.irr = fixed_text(r.roots[0], 2);
+          irr_guess = r.roots[0];
+        } else if (r.roots.size() == 1) {
+          a.notes.push_back(year + "the IRR lies above 1000.00 %.");
+        } else if (r.roots.empty()) {
+          a.notes.push_back(year + no_irr_reason(r.none));
+        } else {
+          a.notes.push_back(year + "several IRRs: " + listed(r.roots) + ".");
+        }
       }
+      if (t == hold) {
+        result.irr = y.irr;
+        result.irr_roots = y.irr_roots;
+      }
+      if (!options.hold_only && written) result.years.push_back(std::move(y));
+    } catch (Beyond& beyond) {
+      if (beyond.year == 0) beyond.year = t;
+      throw;
     }
-    if (t == hold) {
-      result.irr = y.irr;
-      result.irr_roots = y.irr_roots;
-    }
-    if (!options.hold_only && written) result.years.push_back(std::move(y));
-  } catch (Beyond& beyond) {
-    if (beyond.year == 0) beyond.year = t;
-    throw;
-  }
 
   // For the hold.
   if (projection) {
-    const Money returned =
-        cash_flows_known ? plus(Cents{sum_cash_flow}, last_sale, "the total of the cash flows and the sale") : std::nullopt;
+    const Money returned = cash_flows_known
+                               ? plus(Cents{sum_cash_flow}, last_sale, "the total of the cash flows and the sale")
+                               : std::nullopt;
     result.total_profit = money_figure(minus(returned, invested, "the total profit"));
     if (returned && invested_positive) {
       result.equity_multiple = fixed_text(div_round(returned->value * 100, invested->value), 2);
@@ -340,14 +342,15 @@ Result analyse_or_throw(const CellTexts& cells, const Inputs& inputs, std::strin
   result.cap_rate = ratio(value_of(noi1), price, 100, a.notes, "Cap rate is not defined: the price paid is 0.");
   result.debt_cover =
       ratio(value_of(noi1), ds1, 1, a.notes, "Debt cover is not defined: the year-1 debt service is 0.");
-  result.loan_to_value = ratio(value_of(loan), price, 100, a.notes, "Loan to value is not defined: the price paid is 0.");
+  result.loan_to_value =
+      ratio(value_of(loan), price, 100, a.notes, "Loan to value is not defined: the price paid is 0.");
   // No figure of its own: not held to the bound.
   const std::optional<i128> outgoings1 =
       expenses1 && ds1 ? std::optional<i128>(expenses1->value + ds1->value) : std::nullopt;
-  result.break_even_occupancy = ratio(outgoings1, gross1, 100, a.notes,
-                                      "Break-even occupancy is not defined: the gross potential income is 0.");
-  result.rent_multiplier = ratio(value_of(price), gross1, 1, a.notes,
-                                 "Rent multiplier is not defined: the gross potential income is 0.");
+  result.break_even_occupancy =
+      ratio(outgoings1, gross1, 100, a.notes, "Break-even occupancy is not defined: the gross potential income is 0.");
+  result.rent_multiplier =
+      ratio(value_of(price), gross1, 1, a.notes, "Rent multiplier is not defined: the gross potential income is 0.");
 
   if (options.schedule_years && schedule) result.schedule_years = schedule_years(*schedule);
   if (options.schedule && schedule) result.schedule = schedule_months(*schedule);

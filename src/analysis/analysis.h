@@ -164,9 +164,9 @@ struct Inputs {
 };
 
 // The inputs' column names, in the order of Inputs' members.
-inline constexpr std::array<std::string_view, 8> kInputNames = {
-    "price_paid",    "income_growth",  "expense_growth",  "value_growth",
-    "hold_years",    "selling_costs",  "purchase_costs",  "extra_principal"};
+inline constexpr std::array<std::string_view, 8> kInputNames = {"price_paid",     "income_growth",  "expense_growth",
+                                                                "value_growth",   "hold_years",     "selling_costs",
+                                                                "purchase_costs", "extra_principal"};
 
 // Access to the inputs by their index in kInputNames.
 std::string& input(Inputs& inputs, std::size_t index);
@@ -178,8 +178,7 @@ using Rates = std::optional<std::vector<std::string>>;
 
 struct Year {
   int year = 0;
-  Figure income, expenses, noi, debt_service, cash_flow, cash_on_cash, balance, value, equity,
-      cash_to_receive, irr;
+  Figure income, expenses, noi, debt_service, cash_flow, cash_on_cash, balance, value, equity, cash_to_receive, irr;
   Rates irr_roots;
 };
 
@@ -213,10 +212,9 @@ struct Result {
   Figure invested, payment, irr, total_profit, equity_multiple;
   Rates irr_roots;
   std::optional<int> payoff_month;
-  Figure total_interest, interest_saved, cap_rate, debt_cover, loan_to_value,
-      break_even_occupancy, rent_multiplier;
+  Figure total_interest, interest_saved, cap_rate, debt_cover, loan_to_value, break_even_occupancy, rent_multiplier;
   std::vector<Year> years;
-  std::vector<Month> schedule;  // filled only when asked (Options::schedule)
+  std::vector<Month> schedule;               // filled only when asked (Options::schedule)
   std::vector<ScheduleYear> schedule_years;  // likewise (Options::schedule_years)
   std::vector<std::string> notes;
   // Per input (kInputNames' order): its message, empty when it reads.
@@ -226,7 +224,7 @@ struct Result {
 };
 
 struct Options {
-  bool schedule = false;  // fill Result::schedule with every month to the payoff
+  bool schedule = false;        // fill Result::schedule with every month to the payoff
   bool schedule_years = false;  // fill Result::schedule_years, to the payoff
   // The hold's figures alone (the what-if's): Result::years stays empty,
   // and only year H's IRR is sought; every other figure is as above.
@@ -240,7 +238,6 @@ struct Options {
 // The text of cell 1..71 (engine numbering: 39 for Edit39).
 using CellTexts = std::function<std::string_view(int cell)>;
 
-Result analyse(const CellTexts& cells, const Inputs& inputs, std::string_view separator,
-               const Options& options = {});
+Result analyse(const CellTexts& cells, const Inputs& inputs, std::string_view separator, const Options& options = {});
 
 }  // namespace analysis

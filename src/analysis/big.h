@@ -100,7 +100,8 @@ class Nat {
     r.limbs_.reserve(l.limbs_.size() + 1);
     unsigned __int128 carry = 0;
     for (std::size_t i = 0; i < l.limbs_.size(); ++i) {
-      unsigned __int128 t = static_cast<unsigned __int128>(l.limbs_[i]) + (i < s.limbs_.size() ? s.limbs_[i] : 0) + carry;
+      unsigned __int128 t =
+          static_cast<unsigned __int128>(l.limbs_[i]) + (i < s.limbs_.size() ? s.limbs_[i] : 0) + carry;
       r.limbs_.push_back(static_cast<std::uint64_t>(t));
       carry = t >> 64;
     }

@@ -113,7 +113,8 @@ std::optional<Scaled> read_scaled(std::string_view text, std::string_view separa
     ++p;
     bool exponent_negative = false;
     if (p < text.size() && (text[p] == '+' || text[p] == '-')) exponent_negative = text[p++] == '-';
-    while (p < text.size() && text[p] >= '0' && text[p] <= '9' && exponent < 500) exponent = exponent * 10 + (text[p++] - '0');
+    while (p < text.size() && text[p] >= '0' && text[p] <= '9' && exponent < 500)
+      exponent = exponent * 10 + (text[p++] - '0');
     if (exponent_negative) exponent = -exponent;
   }
   // value = digits x 10^(exponent - fraction_digits); times 10^scale:

@@ -110,7 +110,9 @@ inline constexpr std::array kFields = std::to_array<Field>({
     {"cash_to_receive", "Cash to receive at the sale", Kind::money, Level::summary, kInCsv | kOnPage,
      "What the sale at the end of the hold leaves in hand: the value, less the selling costs and the loan's "
      "balance.",
-     [](const Result& r) { return Value{.figure = r.years.empty() ? &fields_detail::kNull : &r.years.back().cash_to_receive}; }},
+     [](const Result& r) {
+       return Value{.figure = r.years.empty() ? &fields_detail::kNull : &r.years.back().cash_to_receive};
+     }},
     {"payoff_month", "Loan paid off in month", Kind::month, Level::summary, kInJson | kInCsv | kOnPage,
      "The month of the loan's last payment.", [](const Result& r) { return Value{.number = &r.payoff_month}; }},
     {"total_interest", "Total interest", Kind::money, Level::summary, kInJson | kInCsv | kOnPage,
@@ -136,11 +138,11 @@ inline constexpr std::array kFields = std::to_array<Field>({
      "The price paid divided by the potential income of a year: how many years of full rent the price is.",
      [](const Result& r) { return Value{.figure = &r.rent_multiplier}; }},
 
-    {"year", "Year", Kind::count, Level::year, kInJson | kOnPage, "The year of the hold, from the purchase.",
-     nullptr, [](const Year& y) { return Value{.integer = &y.year}; }},
+    {"year", "Year", Kind::count, Level::year, kInJson | kOnPage, "The year of the hold, from the purchase.", nullptr,
+     [](const Year& y) { return Value{.integer = &y.year}; }},
     {"income", "Income", Kind::money, Level::year, kInJson | kOnPage,
-     "The year's rent after vacancy, and other income, grown by the income growth from the first year's.",
-     nullptr, [](const Year& y) { return Value{.figure = &y.income}; }},
+     "The year's rent after vacancy, and other income, grown by the income growth from the first year's.", nullptr,
+     [](const Year& y) { return Value{.figure = &y.income}; }},
     {"expenses", "Expenses", Kind::money, Level::year, kInJson | kOnPage,
      "The year's operating expenses, grown by the expense growth from the first year's.", nullptr,
      [](const Year& y) { return Value{.figure = &y.expenses}; }},
@@ -212,8 +214,7 @@ inline constexpr std::array kFields = std::to_array<Field>({
      "The highest price for the debt-cover target less today's price.",
      fields_detail::offer_price<&Offer::headroom, 2>},
     {"headroom_cap_rate", "Room for the cap-rate target", Kind::money, Level::offer, kInJson | kOnPage,
-     "The highest price for the cap-rate target less today's price.",
-     fields_detail::offer_price<&Offer::headroom, 3>},
+     "The highest price for the cap-rate target less today's price.", fields_detail::offer_price<&Offer::headroom, 3>},
     {"interest_headroom", "Room in the interest rate, points", Kind::rate, Level::offer, kInJson | kOnPage,
      "The highest interest rate less today's: how far the rate can rise before the cash flow misses the target.",
      fields_detail::offer_figure<&Offer::interest_headroom>},

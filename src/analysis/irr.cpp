@@ -239,13 +239,17 @@ class Sturm {
   }
   // At x -> 0+ (the lowest coefficient's sign) and x -> infinity (the
   // leading one's).
-  int variations_at_zero() const { return variations_of([](const Poly& q) {
-    for (const big::Int& c : q) {
-      if (c.sign() != 0) return c.sign();
-    }
-    return 0;
-  }); }
-  int variations_at_infinity() const { return variations_of([](const Poly& q) { return q.back().sign(); }); }
+  int variations_at_zero() const {
+    return variations_of([](const Poly& q) {
+      for (const big::Int& c : q) {
+        if (c.sign() != 0) return c.sign();
+      }
+      return 0;
+    });
+  }
+  int variations_at_infinity() const {
+    return variations_of([](const Poly& q) { return q.back().sign(); });
+  }
   int value_sign(std::uint64_t c, std::uint64_t d) const { return sign_at(seq_[0], scaled_[0], c, d); }
 
  private:

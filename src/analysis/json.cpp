@@ -71,7 +71,8 @@ void append_value(std::string& out, std::string_view key, const Value& value) {
 void append_json(std::string& out, const Result& r) {
   out.push_back('{');
   for (const Field& field : kFields) {
-    if (field.level == Level::summary && (field.outputs & kInJson) != 0) append_value(out, field.key, field.of_result(r));
+    if (field.level == Level::summary && (field.outputs & kInJson) != 0)
+      append_value(out, field.key, field.of_result(r));
   }
   append_key(out, "years");
   out.push_back('[');

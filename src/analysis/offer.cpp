@@ -144,7 +144,8 @@ std::optional<bool> decided_by_bounds(const Loan& loan, i128 noi, Fails fails) {
   const double noi_double = static_cast<double>(static_cast<std::int64_t>(noi));
   if (12 * (high + extra) >= kBound * 0.99 || ceiling - noi_double >= kBound * 0.99) return std::nullopt;
   // The cash flow then lies within NOI - ceiling and NOI - floor.
-  if (noi - ds_floor <= exact::kMoneyBound && !fails(static_cast<i128>(static_cast<std::int64_t>(ceiling)))) return true;
+  if (noi - ds_floor <= exact::kMoneyBound && !fails(static_cast<i128>(static_cast<std::int64_t>(ceiling))))
+    return true;
   return std::nullopt;
 }
 

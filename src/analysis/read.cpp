@@ -39,9 +39,7 @@ std::string empty_note(int cell, std::string_view why) {
 
 }  // namespace
 
-std::string CellReader::label(int cell) {
-  return catalogue::cell(cell).label + " (Edit" + std::to_string(cell) + ")";
-}
+std::string CellReader::label(int cell) { return catalogue::cell(cell).label + " (Edit" + std::to_string(cell) + ")"; }
 
 std::optional<Cents> CellReader::money_cell(int cell, bool empty_zero) {
   const std::string_view text = cells_(cell);

@@ -25,9 +25,7 @@ void Application::start() {
   started_ = sheet_.texts();
 }
 
-void Application::show(engine::Reporter& reporter) {
-  sheet_.start_reporting(reporter);
-}
+void Application::show(engine::Reporter& reporter) { sheet_.start_reporting(reporter); }
 
 void Application::reset() { clear_twice(); }
 

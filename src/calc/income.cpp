@@ -19,13 +19,9 @@ void SumFloorArea(engine::Sheet& sheet) {
   sheet.set_number(kTotalFloorArea, sum);
 }
 
-Double SumRentPerMonth(const engine::Sheet& sheet) {
-  return running_sum(sheet, kMonthlyRentSumOrder);
-}
+Double SumRentPerMonth(const engine::Sheet& sheet) { return running_sum(sheet, kMonthlyRentSumOrder); }
 
-Double SumRentPerYear(const engine::Sheet& sheet) {
-  return running_sum(sheet, kYearlyRentSumOrder);
-}
+Double SumRentPerYear(const engine::Sheet& sheet) { return running_sum(sheet, kYearlyRentSumOrder); }
 
 // The units or the unit size of the row changed: floor area, units total,
 // monthly rent, in this order.
@@ -117,8 +113,8 @@ void VacancyChange(engine::Sheet& sheet, const Row& row) {
 // sq m, or the empty text when the area or the rent is "0" or empty. The
 // guards compare texts, not values.
 void YearlyRentChange(engine::Sheet& sheet, const Row& row) {
-  if (sheet.is_zero_text(row.floor_area) || sheet.empty(row.floor_area) ||
-      sheet.empty(row.yearly_rent) || sheet.is_zero_text(row.yearly_rent)) {
+  if (sheet.is_zero_text(row.floor_area) || sheet.empty(row.floor_area) || sheet.empty(row.yearly_rent) ||
+      sheet.is_zero_text(row.yearly_rent)) {
     sheet.set_text(row.rent_per_area, "");
     return;
   }

@@ -19,9 +19,7 @@ namespace {
 constexpr std::array<int, 3> kLoanInputs = {kLoanAmount, kInterest, kPeriod};
 
 // An empty text or exactly "0" (a comparison of texts: "0.0" and "00" pass).
-bool empty_or_zero_text(const engine::Sheet& sheet, int cell) {
-  return sheet.empty(cell) || sheet.is_zero_text(cell);
-}
+bool empty_or_zero_text(const engine::Sheet& sheet, int cell) { return sheet.empty(cell) || sheet.is_zero_text(cell); }
 
 }  // namespace
 
@@ -50,9 +48,7 @@ void RecalcLoan(engine::Sheet& sheet) {
   // too small to move q off 1) the divisor is its limit, the period: the
   // payment is the principal spread evenly over the months.
   const ext q_minus_1 = engine::sub(q, 1);
-  const Double divisor = q_minus_1 == 0
-                             ? as_double(n)
-                             : as_double(engine::div(engine::sub(power, 1), q_minus_1));
+  const Double divisor = q_minus_1 == 0 ? as_double(n) : as_double(engine::div(engine::sub(power, 1), q_minus_1));
   Double payment = 0;
   if (divisor != 0) payment = as_double(engine::div(engine::mul(principal, power), divisor));
   sheet.set_number(kPaybackPerMonth, engine::truncate(payment));

@@ -12,9 +12,7 @@ using engine::ext;
 
 void Edit47Change(engine::Sheet& sheet) { sheet.set_text(kIncomeRent, sheet.text(kTotalYearlyRent)); }
 
-void Edit55Change(engine::Sheet& sheet) {
-  sheet.set_text(kIncomeExpenses, sheet.text(kExpensesPerYear));
-}
+void Edit55Change(engine::Sheet& sheet) { sheet.set_text(kIncomeExpenses, sheet.text(kExpensesPerYear)); }
 
 // Rent plus other income less expenses, an empty cell counting as 0. The
 // nett income is not truncated.
@@ -26,9 +24,7 @@ void RecalcNettIncome(engine::Sheet& sheet) {
   sheet.set_number(kNettTotalIncome, sum);
 }
 
-void Edit59Change(engine::Sheet& sheet) {
-  sheet.set_text(kNettOperatingIncome, sheet.text(kNettTotalIncome));
-}
+void Edit59Change(engine::Sheet& sheet) { sheet.set_text(kNettOperatingIncome, sheet.text(kNettTotalIncome)); }
 
 // The nett operating income over the capitalisation rate, truncated toward
 // zero. The quotient is rounded to a double before the truncation, so 70000

@@ -44,11 +44,11 @@ inline constexpr std::array<Row, 4> kRows = {{
 }};
 
 // The TOTAL row of Step 1.
-inline constexpr int kTotalUnits = 15;           // Edit15
-inline constexpr int kTotalFloorArea = 23;       // Edit23
-inline constexpr int kTotalMonthlyRent = 35;     // Edit35
-inline constexpr int kTotalPotentialRent = 39;   // Edit39
-inline constexpr int kTotalYearlyRent = 47;      // Edit47
+inline constexpr int kTotalUnits = 15;          // Edit15
+inline constexpr int kTotalFloorArea = 23;      // Edit23
+inline constexpr int kTotalMonthlyRent = 35;    // Edit35
+inline constexpr int kTotalPotentialRent = 39;  // Edit39
+inline constexpr int kTotalYearlyRent = 47;     // Edit47
 
 // The orders in which the TOTAL row adds up the rows. The units are added
 // as rows 1, 2, 4, 3.
@@ -63,18 +63,18 @@ inline constexpr std::array<int, 4> kYearlyRentSumOrder = {8, 44, 45, 46};
 // costs, Management/Rental Agency, Levy if charged, Diverse Expenses: the
 // order in which they are added.
 inline constexpr std::array<int, 8> kExpenseCells = {10, 19, 27, 31, 43, 51, 52, 53};
-inline constexpr int kExpensesPerUnit = 54;   // Edit54 "Total Expenses/unit"
-inline constexpr int kExpensesPerYear = 55;   // Edit55 "Total expenses/year"
+inline constexpr int kExpensesPerUnit = 54;  // Edit54 "Total Expenses/unit"
+inline constexpr int kExpensesPerYear = 55;  // Edit55 "Total expenses/year"
 
 // --- Steps 3 and 4: nett income and purchase price ---------------------------
 
-inline constexpr int kIncomeRent = 56;            // Edit56 "Total rent per year"
-inline constexpr int kOtherIncome = 57;           // Edit57 "Other income", input
-inline constexpr int kIncomeExpenses = 58;        // Edit58 "- expenses"
-inline constexpr int kNettTotalIncome = 59;       // Edit59 "Nett total income"
-inline constexpr int kNettOperatingIncome = 60;   // Edit60 "Nett Operating income"
-inline constexpr int kCapitalisationRate = 61;    // Edit61 "Capitalization rate in %", input
-inline constexpr int kPurchasePrice = 62;         // Edit62 "Purchase Price"
+inline constexpr int kIncomeRent = 56;           // Edit56 "Total rent per year"
+inline constexpr int kOtherIncome = 57;          // Edit57 "Other income", input
+inline constexpr int kIncomeExpenses = 58;       // Edit58 "- expenses"
+inline constexpr int kNettTotalIncome = 59;      // Edit59 "Nett total income"
+inline constexpr int kNettOperatingIncome = 60;  // Edit60 "Nett Operating income"
+inline constexpr int kCapitalisationRate = 61;   // Edit61 "Capitalization rate in %", input
+inline constexpr int kPurchasePrice = 62;        // Edit62 "Purchase Price"
 
 // --- Steps 5 and 6: loan, profit and cash on cash ----------------------------
 
@@ -108,7 +108,7 @@ void UnitRentChange(engine::Sheet& sheet, const Row& row);       // unit rent
 void MonthlyRentChange(engine::Sheet& sheet, const Row& row);    // monthly rent
 void PotentialRentChange(engine::Sheet& sheet, const Row& row);  // potential rent
 void VacancyChange(engine::Sheet& sheet, const Row& row);        // vacancy
-void YearlyRentChange(engine::Sheet& sheet, const Row& row);    // yearly rent
+void YearlyRentChange(engine::Sheet& sheet, const Row& row);     // yearly rent
 void Edit35Change(engine::Sheet& sheet);                         // TOTAL monthly rent
 
 // Step 2.

@@ -31,14 +31,14 @@ constexpr std::array kRowHandlers = {
 
 // The handlers of the other cells: the TOTAL row of Step 1 and Steps 2 to 6.
 constexpr std::array kStepBindings = {
-    Binding{10, RecalcExpenses},      Binding{15, Edit15Change},        Binding{19, RecalcExpenses},
-    Binding{27, RecalcExpenses},      Binding{31, RecalcExpenses},      Binding{35, Edit35Change},
-    Binding{43, RecalcExpenses},      Binding{47, Edit47Change},        Binding{51, RecalcExpenses},
-    Binding{52, RecalcExpenses},      Binding{53, RecalcExpenses},      Binding{55, Edit55Change},
-    Binding{56, RecalcNettIncome},    Binding{57, RecalcNettIncome},    Binding{58, RecalcNettIncome},
-    Binding{59, Edit59Change},        Binding{60, Edit60Change},        Binding{61, RecalcPurchasePrice},
-    Binding{62, Edit62Change},        Binding{63, RecalcLoan},          Binding{64, RecalcLoan},
-    Binding{65, RecalcLoan},          Binding{66, RecalcLoan},          Binding{68, RecalcProfit},
+    Binding{10, RecalcExpenses},   Binding{15, Edit15Change},     Binding{19, RecalcExpenses},
+    Binding{27, RecalcExpenses},   Binding{31, RecalcExpenses},   Binding{35, Edit35Change},
+    Binding{43, RecalcExpenses},   Binding{47, Edit47Change},     Binding{51, RecalcExpenses},
+    Binding{52, RecalcExpenses},   Binding{53, RecalcExpenses},   Binding{55, Edit55Change},
+    Binding{56, RecalcNettIncome}, Binding{57, RecalcNettIncome}, Binding{58, RecalcNettIncome},
+    Binding{59, Edit59Change},     Binding{60, Edit60Change},     Binding{61, RecalcPurchasePrice},
+    Binding{62, Edit62Change},     Binding{63, RecalcLoan},       Binding{64, RecalcLoan},
+    Binding{65, RecalcLoan},       Binding{66, RecalcLoan},       Binding{68, RecalcProfit},
 };
 
 // Handler H of kRowHandlers for row R of kRows, as a cell's handler.

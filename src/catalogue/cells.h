@@ -18,16 +18,16 @@
 namespace catalogue {
 
 struct Cell {
-  int number = 0;                      // 1..71
-  std::string name;                    // "Edit3"
-  int step = 0;                        // 1..6: the step, the group box that holds it or that it belongs to
-  std::string label;                   // the caption of the label that names it, as shown: "sq m./unit"
-  std::string row;                     // in the grid of Step 1 the row's label as shown ("1" to "4", "TOTAL"); else empty
-  int tab_position = 0;                // 0..70: its place among the cells in the Tab cycle
-  bool read_only = false;              // written by the calculations only; the user cannot type in it
-  bool open_result = false;            // open to the user, but also written by the calculations (a result
-                                       // while the program's text stands in it)
-  std::string accessible_name;         // "sq m./unit, row 1"
+  int number = 0;               // 1..71
+  std::string name;             // "Edit3"
+  int step = 0;                 // 1..6: the step, the group box that holds it or that it belongs to
+  std::string label;            // the caption of the label that names it, as shown: "sq m./unit"
+  std::string row;              // in the grid of Step 1 the row's label as shown ("1" to "4", "TOTAL"); else empty
+  int tab_position = 0;         // 0..70: its place among the cells in the Tab cycle
+  bool read_only = false;       // written by the calculations only; the user cannot type in it
+  bool open_result = false;     // open to the user, but also written by the calculations (a result
+                                // while the program's text stands in it)
+  std::string accessible_name;  // "sq m./unit, row 1"
   std::string accessible_description;  // "Step 1: Property income"
 };
 

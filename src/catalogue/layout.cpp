@@ -26,8 +26,8 @@ constexpr Control box(std::string_view name, int left, int top, int width, int h
 // A cell, 21 pixels high, named by its label (and row label in the grid).
 // Whether the user may type in it is the engine's (engine::cell_read_only,
 // catalogue/cells.h).
-constexpr Control cell(std::string_view name, int box, int left, int top, int width, int tab,
-                       std::string_view label, std::string_view row_label = {}) {
+constexpr Control cell(std::string_view name, int box, int left, int top, int width, int tab, std::string_view label,
+                       std::string_view row_label = {}) {
   return {K::Cell, name, box, {left, top, width, 21}, tab, {}, Face::Window, label, row_label};
 }
 
@@ -167,8 +167,8 @@ constexpr auto kControls = std::to_array<Control>({
     {K::Memo, "Memo1", 0, {26, 586, 553, 49}, 11, "User's Notes - Estate name, Owner's particulars etc...."},
 });
 
-constexpr std::string_view kBoxNames[] = {"", "GroupBox1", "GroupBox2", "GroupBox3",
-                                           "GroupBox4", "GroupBox5", "GroupBox6"};
+constexpr std::string_view kBoxNames[] = {"",          "GroupBox1", "GroupBox2", "GroupBox3",
+                                          "GroupBox4", "GroupBox5", "GroupBox6"};
 
 // The table's cells by cell number.
 std::array<const Control*, engine::kLastCell + 1> index_cells() {

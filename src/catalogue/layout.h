@@ -36,12 +36,12 @@ inline constexpr int kNoTabStop = -1;
 
 struct Control {
   ControlKind kind;
-  std::string_view name;    // Edit12, Label27, GroupBox3, Memo1, Button1
-  int box;                  // 0: the window; 1..6: GroupBox1..GroupBox6
-  Rect rect;                // relative to the parent; a label's is its nominal size
-  int tab_order;            // among the parent's children; kNoTabStop for labels
-  std::string_view caption; // as stored: a doubled "&&" shows one ampersand
-  Face face = Face::Window; // labels only
+  std::string_view name;     // Edit12, Label27, GroupBox3, Memo1, Button1
+  int box;                   // 0: the window; 1..6: GroupBox1..GroupBox6
+  Rect rect;                 // relative to the parent; a label's is its nominal size
+  int tab_order;             // among the parent's children; kNoTabStop for labels
+  std::string_view caption;  // as stored: a doubled "&&" shows one ampersand
+  Face face = Face::Window;  // labels only
   // Cells: the label that names the cell (the column heading in the grid of
   // box 1) and, in the grid, the label of its row.
   std::string_view label = {};

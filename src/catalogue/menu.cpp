@@ -6,8 +6,7 @@ namespace catalogue {
 
 namespace {
 
-constexpr MenuItem item(int depth, std::string_view caption, std::string_view name,
-                        Command command = Command::None) {
+constexpr MenuItem item(int depth, std::string_view caption, std::string_view name, Command command = Command::None) {
   return {depth, caption, name, command, true};
 }
 
@@ -21,15 +20,13 @@ constexpr auto kMenu = std::to_array<MenuItem>({
     item(2, "Seller's price not relevant", "Sellerspricenotrelevant1"),
     item(2, "You determine value of property", "Youdeterminevalueofproperty1"),
     item(2, "Your property value are your offer", "Yourpropertyvalueisyouroffer1"),
-    item(2, "Value is based on current cash flow of property for multi units",
-         "Valueisbasedoncashflowofproperty1"),
+    item(2, "Value is based on current cash flow of property for multi units", "Valueisbasedoncashflowofproperty1"),
     item(1, "Property Evaluation", "PropertyEvaluation1"),
     item(2, "Verify property income", "Verifypropertincome1"),
     item(3, "Actual income ( real figures of last year)", "Actualincome1"),
     item(4, "", ""),
     item(3, "Actual potential income (100% occupence)", "Actualpotentialincome1"),
-    item(3, "Future potential income (100% occupence, todays market rents, other income)",
-         "Futurepotentialincome1"),
+    item(3, "Future potential income (100% occupence, todays market rents, other income)", "Futurepotentialincome1"),
     item(2, "Verify expenses", "Verifyexpenses1"),
     item(2, "Determine net operating income", "Determinenetoperatingincome1"),
     item(2, "Find capitalization rate and valuation", "Findcapitalizationrateandvaluation1"),
@@ -39,8 +36,7 @@ constexpr auto kMenu = std::to_array<MenuItem>({
          "Capitalizationratecanbeobtainedfrombrokersagentssaleguides1"),
     item(3, "Capitalization rate obtained for area by taking average income",
          "Capitalizationrateobtainedforareabytaking1"),
-    item(3, "for same type of units in that area divided by average purchase price",
-         "forsametypeofunitsinthatarea1"),
+    item(3, "for same type of units in that area divided by average purchase price", "forsametypeofunitsinthatarea1"),
     item(2, "Calculate loan payment", "Calculateloanpayment1"),
     item(2, "Calculate profit or cash on cash return", "Calculateprofitorcashoncashreturn1"),
 
@@ -108,8 +104,7 @@ constexpr auto kMenu = std::to_array<MenuItem>({
     item(2, "24 months of income and expenses records", "N24monthsofincomeandexpensesrecords1"),
     item(2, "All service agreements", "Allserviceagreements1"),
     item(2, "Current rent roll", "Currentrentroll1"),
-    item(2, "Utility bills - contact the companies to verify",
-         "Utilitybillscontactthecompaniestoverify1"),
+    item(2, "Utility bills - contact the companies to verify", "Utilitybillscontactthecompaniestoverify1"),
     item(2, "Payroll information", "Payrollinformation1"),
 
     item(0, "about", "about1"),

@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::array<bool, kLastCell + 1> make_read_only_table() {
   std::array<bool, kLastCell + 1> table{};
-  for (int cell : {4, 6, 7, 8, 11, 15, 20, 21, 22, 23, 28, 29, 30, 32, 33, 34,
+  for (int cell : {4,  6,  7,  8,  11, 15, 20, 21, 22, 23, 28, 29, 30, 32, 33, 34,
                    35, 36, 37, 38, 39, 44, 45, 46, 47, 54, 55, 56, 58, 59, 60, 62}) {
     table[static_cast<std::size_t>(cell)] = true;
   }

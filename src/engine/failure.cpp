@@ -22,16 +22,11 @@ void throw_not_an_integer(std::string_view text) {
   throw Failure(FailureKind::Conversion, std::move(message));
 }
 
-void throw_division_by_zero() {
-  throw Failure(FailureKind::DivisionByZero, "Floating point division by zero");
-}
+void throw_division_by_zero() { throw Failure(FailureKind::DivisionByZero, "Floating point division by zero"); }
 
-void throw_invalid_operation() {
-  throw Failure(FailureKind::InvalidOperation, "Invalid floating point operation");
-}
+void throw_invalid_operation() { throw Failure(FailureKind::InvalidOperation, "Invalid floating point operation"); }
 
 void throw_overflow() { throw Failure(FailureKind::Overflow, "Floating point overflow"); }
-
 
 std::string report_text(std::string_view message) {
   std::string text(message);

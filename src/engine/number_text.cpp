@@ -246,7 +246,7 @@ constexpr char kDigitPairs[] =
 
 // The 15 decimal digits of d (10^14 <= d < 10^15) into out[0..14].
 void fifteen_digits(char* out, std::uint64_t d) {
-  auto low = static_cast<std::uint32_t>(d % 100'000'000);  // digits 8..15
+  auto low = static_cast<std::uint32_t>(d % 100'000'000);   // digits 8..15
   auto high = static_cast<std::uint32_t>(d / 100'000'000);  // digits 1..7
   for (int i = 13; i >= 7; i -= 2) {
     std::memcpy(out + i, kDigitPairs + 2 * (low % 100), 2);
@@ -265,9 +265,7 @@ char* put(char* out, std::string_view s) {
 }
 
 // |v| scaled by 10^(18 - e) and rounded to an integer, ties to even.
-std::uint64_t leading_digits(ext magnitude, int e) {
-  return round_to_uint64(scale_by_power_of_ten(magnitude, 18 - e));
-}
+std::uint64_t leading_digits(ext magnitude, int e) { return round_to_uint64(scale_by_power_of_ten(magnitude, 18 - e)); }
 
 }  // namespace
 

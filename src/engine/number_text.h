@@ -53,9 +53,7 @@ std::string write_number(ext value, std::string_view separator);
 
 // The most bytes that writing a number gives with a separator of
 // `separator_size` bytes: "-", 15 digits, the separator and "E-4932".
-constexpr std::size_t max_number_text(std::size_t separator_size) noexcept {
-  return 22 + separator_size;
-}
+constexpr std::size_t max_number_text(std::size_t separator_size) noexcept { return 22 + separator_size; }
 
 // As write_number, into the caller's buffer, which must hold
 // max_number_text(separator.size()) bytes; returns the number of bytes

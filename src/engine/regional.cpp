@@ -44,11 +44,15 @@ std::string format_short_date(const CalendarDate& date, const DateSettings& sett
       while (i + run < pattern.size() && lower(pattern[i + run]) == field) ++run;
       i += run;
       if (field == 'd') {
-        if (run <= 2) append_number(out, date.day, static_cast<int>(run));
-        else out += run == 3 ? settings.short_day_names[day_index] : settings.long_day_names[day_index];
+        if (run <= 2)
+          append_number(out, date.day, static_cast<int>(run));
+        else
+          out += run == 3 ? settings.short_day_names[day_index] : settings.long_day_names[day_index];
       } else if (field == 'm') {
-        if (run <= 2) append_number(out, date.month, static_cast<int>(run));
-        else out += run == 3 ? settings.short_month_names[month_index] : settings.long_month_names[month_index];
+        if (run <= 2)
+          append_number(out, date.month, static_cast<int>(run));
+        else
+          out += run == 3 ? settings.short_month_names[month_index] : settings.long_month_names[month_index];
       } else if (run <= 2) {
         append_number(out, date.year % 100, 2);
       } else {

@@ -9,9 +9,7 @@ namespace engine {
 
 Sheet::Sheet() = default;
 
-void Sheet::throw_no_such_cell(int cell) {
-  throw std::out_of_range("no cell Edit" + std::to_string(cell));
-}
+void Sheet::throw_no_such_cell(int cell) { throw std::out_of_range("no cell Edit" + std::to_string(cell)); }
 
 void Sheet::set_text(int cell, std::string_view text) {
   if (recorder_) recorder_->wrote_text(cell, copied_from(text));
@@ -77,7 +75,6 @@ void Sheet::set_number(int cell, ext value) {
   if (recorder_) recorder_->wrote_number(cell, value);
   store(cell, text);
 }
-
 
 void Sheet::bind(int cell, Handler handler) { handlers_[index(cell)] = std::move(handler); }
 

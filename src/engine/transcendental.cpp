@@ -176,7 +176,8 @@ template <std::size_t N>
   std::vector<Counted<N>> t(static_cast<std::size_t>(count));
   t[1] = {wide::from_u64<N>(1, 0), 0};
   for (int k = 2; k < count; ++k) {
-    t[static_cast<std::size_t>(k)] = times(t[static_cast<std::size_t>(k - 1)], reciprocal<N>(static_cast<std::uint64_t>(k)));
+    t[static_cast<std::size_t>(k)] =
+        times(t[static_cast<std::size_t>(k - 1)], reciprocal<N>(static_cast<std::uint64_t>(k)));
   }
   return t;
 }
@@ -208,7 +209,8 @@ constexpr unsigned kCountBound = 1u << 16;
 // then fails rather than give a figure it cannot vouch for.
 template <std::size_t N>
 std::optional<ext> settle(bool negative, const Counted<N>& a) {
-  if (a.c >= kCountBound) [[unlikely]] return std::nullopt;
+  if (a.c >= kCountBound) [[unlikely]]
+    return std::nullopt;
   const std::uint64_t d = 8 * (std::uint64_t{a.c} + 1);
   std::array<std::uint64_t, N + 1> low{};
   std::array<std::uint64_t, N + 1> high{};
@@ -317,7 +319,8 @@ std::optional<ext> y_log2_x_at(ext y, ext x) {
     int last = first;
     while (last + 2 < terms) last += 2;
     Counted<N> sum = reciprocal<N>(static_cast<std::uint64_t>(2 * last + 1));
-    for (int j = last - 2; j >= first; j -= 2) sum = plus(reciprocal<N>(static_cast<std::uint64_t>(2 * j + 1)), times(w, sum));
+    for (int j = last - 2; j >= first; j -= 2)
+      sum = plus(reciprocal<N>(static_cast<std::uint64_t>(2 * j + 1)), times(w, sum));
     return sum;
   };
   Counted<N> h = terms < 2 ? chain(0) : plus(chain(0), times(z, chain(1)));
@@ -480,19 +483,26 @@ std::optional<ext> two_to_the_f_minus_one_at(ext f) {
 template <template <std::size_t> class Pass, typename... Args>
 [[gnu::cold, gnu::noinline]] std::optional<ext> at_wider_width(int words, Args... args) {
   switch (words) {
-    case 4: return Pass<4>::run(args...);
-    case 8: return Pass<8>::run(args...);
-    case 16: return Pass<16>::run(args...);
-    case 32: return Pass<32>::run(args...);
-    default: return std::nullopt;
+    case 4:
+      return Pass<4>::run(args...);
+    case 8:
+      return Pass<8>::run(args...);
+    case 16:
+      return Pass<16>::run(args...);
+    case 32:
+      return Pass<32>::run(args...);
+    default:
+      return std::nullopt;
   }
 }
 
 template <template <std::size_t> class Pass, typename... Args>
 std::optional<ext> at_width(int words, Args... args) {
   switch (words) {
-    case 2: return Pass<2>::run(args...);
-    default: return at_wider_width<Pass>(words, args...);
+    case 2:
+      return Pass<2>::run(args...);
+    default:
+      return at_wider_width<Pass>(words, args...);
   }
 }
 
@@ -520,8 +530,7 @@ struct ExpPass<2> {
 
 [[noreturn]] void throw_unsettled(const char* step) {
   throw Failure(FailureKind::InvalidOperation,
-                std::string("Invalid floating point operation (the last bit of ") + step +
-                    " could not be settled)");
+                std::string("Invalid floating point operation (the last bit of ") + step + " could not be settled)");
 }
 
 // The exactly known results: y log2 2^k = y k, rounded once, and zero times

@@ -12,8 +12,7 @@ inline std::size_t char_length(std::string_view text, std::size_t i) {
   const auto lead = static_cast<unsigned char>(text[i]);
   const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
   std::size_t n = 1;
-  while (n < length && i + n < text.size() &&
-         (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) {
+  while (n < length && i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) {
     ++n;
   }
   return n == length ? length : 1;
@@ -22,8 +21,7 @@ inline std::size_t char_length(std::string_view text, std::size_t i) {
 // Where the last character of a non-empty text starts.
 inline std::size_t last_char_start(std::string_view text) {
   std::size_t start = text.size() - 1;
-  while (start > 0 && text.size() - start < 4 &&
-         (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+  while (start > 0 && text.size() - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
     --start;
   }
   return char_length(text, start) == text.size() - start ? start : text.size() - 1;
@@ -42,8 +40,6 @@ inline char32_t code_point(std::string_view text, std::size_t i) {
 }
 
 // The text is exactly one character.
-inline bool is_one_char(std::string_view text) {
-  return !text.empty() && char_length(text, 0) == text.size();
-}
+inline bool is_one_char(std::string_view text) { return !text.empty() && char_length(text, 0) == text.size(); }
 
 }  // namespace engine::utf8

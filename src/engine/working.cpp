@@ -279,16 +279,26 @@ namespace {
 
 const char* op_key(Op op) {
   switch (op) {
-    case Op::Number: return "number";
-    case Op::Integer: return "integer";
-    case Op::Add: return "add";
-    case Op::Sub: return "sub";
-    case Op::Mul: return "mul";
-    case Op::Div: return "div";
-    case Op::Double: return "double";
-    case Op::Truncate: return "truncate";
-    case Op::Ln: return "ln";
-    case Op::Exp: return "exp";
+    case Op::Number:
+      return "number";
+    case Op::Integer:
+      return "integer";
+    case Op::Add:
+      return "add";
+    case Op::Sub:
+      return "sub";
+    case Op::Mul:
+      return "mul";
+    case Op::Div:
+      return "div";
+    case Op::Double:
+      return "double";
+    case Op::Truncate:
+      return "truncate";
+    case Op::Ln:
+      return "ln";
+    case Op::Exp:
+      return "exp";
   }
   return "";
 }
@@ -296,28 +306,41 @@ const char* op_key(Op op) {
 // The rounding each operation applies, by name.
 const char* rounding(Op op) {
   switch (op) {
-    case Op::Number: return "read as a number (extended)";
-    case Op::Integer: return "read as a whole number (exact)";
+    case Op::Number:
+      return "read as a number (extended)";
+    case Op::Integer:
+      return "read as a whole number (exact)";
     case Op::Add:
     case Op::Sub:
     case Op::Mul:
-    case Op::Div: return "rounded to extended (64-bit significand, to nearest)";
-    case Op::Double: return "rounded to a double (to nearest)";
-    case Op::Truncate: return "truncated toward zero (exact)";
-    case Op::Ln: return "ln 2 × log2 x, correctly rounded to extended";
-    case Op::Exp: return "2 to the power x × log2 e, in extended";
+    case Op::Div:
+      return "rounded to extended (64-bit significand, to nearest)";
+    case Op::Double:
+      return "rounded to a double (to nearest)";
+    case Op::Truncate:
+      return "truncated toward zero (exact)";
+    case Op::Ln:
+      return "ln 2 × log2 x, correctly rounded to extended";
+    case Op::Exp:
+      return "2 to the power x × log2 e, in extended";
   }
   return "";
 }
 
 const char* source_key(Source source) {
   switch (source) {
-    case Source::None: return "none";
-    case Source::Typed: return "typed";
-    case Source::Number: return "number";
-    case Source::Copy: return "copy";
-    case Source::Text: return "text";
-    case Source::Cleared: return "cleared";
+    case Source::None:
+      return "none";
+    case Source::Typed:
+      return "typed";
+    case Source::Number:
+      return "number";
+    case Source::Copy:
+      return "copy";
+    case Source::Text:
+      return "text";
+    case Source::Cleared:
+      return "cleared";
   }
   return "";
 }
@@ -333,11 +356,21 @@ void json_string(std::string& out, std::string_view s) {
   out.push_back('"');
   for (const char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           out += "\\u00";
@@ -407,7 +440,8 @@ class Formulas {
       case Op::Integer:
         if (sheet_) return number(s.result);
         return {labels_.label ? labels_.label(s.cell) : cell_name(s.cell), 3, nearest_double(s.result)};
-      case Op::Double: return of(s.a);
+      case Op::Double:
+        return of(s.a);
       case Op::Truncate: {
         const Expression a = of(s.a);
         return {(sheet_ ? "TRUNC(" : "trunc(") + a.text + ")", 3, nearest_double(truncate(ext(a.value)))};
@@ -420,19 +454,24 @@ class Formulas {
         const Expression a = of(s.a);
         return {(sheet_ ? "EXP(" : "exp(") + a.text + ")", 3, in_doubles(exp, a.value)};
       }
-      default: break;
+      default:
+        break;
     }
     const Expression a = of(s.a);
     const Expression b = of(s.b);
     // In words a running sum's start leaves out its "+ 0".
     if (!sheet_ && s.op == Op::Add && s.b.step == 0 && s.b.value.is_zero()) return a;
     if (!sheet_ && s.op == Op::Add && s.a.step == 0 && s.a.value.is_zero()) return b;
-    if (!sheet_ && s.op == Op::Sub && s.a.step == 0 && s.a.value.is_zero()) return {"−" + wrap(b, 3, false), 1, -b.value};
+    if (!sheet_ && s.op == Op::Sub && s.a.step == 0 && s.a.value.is_zero())
+      return {"−" + wrap(b, 3, false), 1, -b.value};
     const int p = s.op == Op::Add || s.op == Op::Sub ? 1 : 2;
     const bool ordered = s.op == Op::Sub || s.op == Op::Div;
-    const char* sign = s.op == Op::Add ? " + " : s.op == Op::Sub ? (sheet_ ? "-" : " − ") : s.op == Op::Mul ? (sheet_ ? "*" : " × ") : (sheet_ ? "/" : " / ");
+    const char* sign = s.op == Op::Add   ? " + "
+                       : s.op == Op::Sub ? (sheet_ ? "-" : " − ")
+                       : s.op == Op::Mul ? (sheet_ ? "*" : " × ")
+                                         : (sheet_ ? "/" : " / ");
     if (sheet_ && s.op == Op::Add) sign = "+";
-    const double value = s.op == Op::Add ? a.value + b.value
+    const double value = s.op == Op::Add   ? a.value + b.value
                          : s.op == Op::Sub ? a.value - b.value
                          : s.op == Op::Mul ? a.value * b.value
                                            : a.value / b.value;
@@ -499,10 +538,10 @@ std::optional<SheetCheck> sheet_check(const Working& w, const Labels& labels) {
 // "none"), trigger and copiedFrom (a cell, or null), formula (words, or
 // null), spreadsheet ({formula, gives, same}, or null), value (the written
 // value as an operand), steps ([{op, cell/name/label/text for reads, a, b,
-// result, rounding}]), tests ([{cell, name, label, test, held, words}]), stop ({failure, trigger}, or null) and changed ([{cell, name,
-// label, then, now}]: cells read whose text has changed since). An operand
-// is {step (0: a constant), shown, exact, bits}; bits is the extended value's
-// sign and exponent and its significand in hexadecimal ("3ffb:a3d7...").
+// result, rounding}]), tests ([{cell, name, label, test, held, words}]), stop ({failure, trigger}, or null) and changed
+// ([{cell, name, label, then, now}]: cells read whose text has changed since). An operand is {step (0: a constant),
+// shown, exact, bits}; bits is the extended value's sign and exponent and its significand in hexadecimal
+// ("3ffb:a3d7...").
 std::string working_json(const Working& w, int cell, const Labels& labels) {
   std::string out;
   out.reserve(1024 + 512 * w.steps.size());
@@ -518,14 +557,20 @@ std::string working_json(const Working& w, int cell, const Labels& labels) {
   out += ",\"source\":\"";
   out += source_key(w.source);
   out += "\",\"trigger\":";
-  if (w.trigger != 0) cell_json(out, labels, w.trigger);
-  else out += "null";
+  if (w.trigger != 0)
+    cell_json(out, labels, w.trigger);
+  else
+    out += "null";
   out += ",\"copiedFrom\":";
-  if (w.copied_from != 0) cell_json(out, labels, w.copied_from);
-  else out += "null";
+  if (w.copied_from != 0)
+    cell_json(out, labels, w.copied_from);
+  else
+    out += "null";
   out += ",\"formula\":";
-  if (w.source == Source::Number) json_string(out, label_of(labels, cell) + " = " + Formulas(w, labels, false).words(w.value));
-  else out += "null";
+  if (w.source == Source::Number)
+    json_string(out, label_of(labels, cell) + " = " + Formulas(w, labels, false).words(w.value));
+  else
+    out += "null";
   out += ",\"spreadsheet\":";
   if (const std::optional<SheetCheck> check = sheet_check(w, labels)) {
     out += "{\"formula\":";
@@ -638,11 +683,21 @@ std::string working_text(const Working& w, int cell, const Labels& labels) {
   const std::string current = labels.current_text ? labels.current_text(cell) : w.text;
   std::string out = named(cell) + ": \"" + current + "\"\n";
   switch (w.source) {
-    case Source::None: out += "No working is kept for this text.\n"; break;
-    case Source::Typed: out += "Typed by the user.\n"; break;
-    case Source::Cleared: out += "Emptied by clearing the sheet.\n"; break;
-    case Source::Copy: out += "A copy of the text of " + named(w.copied_from) + ".\n"; break;
-    case Source::Text: out += "Written as the text \"" + w.text + "\".\n"; break;
+    case Source::None:
+      out += "No working is kept for this text.\n";
+      break;
+    case Source::Typed:
+      out += "Typed by the user.\n";
+      break;
+    case Source::Cleared:
+      out += "Emptied by clearing the sheet.\n";
+      break;
+    case Source::Copy:
+      out += "A copy of the text of " + named(w.copied_from) + ".\n";
+      break;
+    case Source::Text:
+      out += "Written as the text \"" + w.text + "\".\n";
+      break;
     case Source::Number:
       out += label_of(labels, cell) + " = " + Formulas(w, labels, false).words(w.value) + "\n";
       break;
@@ -664,7 +719,8 @@ std::string working_text(const Working& w, int cell, const Labels& labels) {
   }
   if (w.source == Source::Number) {
     out += "Written as a number: \"" + w.text + "\"";
-    out += w.value.step == 0 ? " (the constant " + value(w.value.value) + ")\n" : " (step " + std::to_string(w.value.step) + ")\n";
+    out += w.value.step == 0 ? " (the constant " + value(w.value.value) + ")\n"
+                             : " (step " + std::to_string(w.value.step) + ")\n";
     if (const std::optional<SheetCheck> check = sheet_check(w, labels)) {
       if (check->gives == w.text) {
         out += "In a spreadsheet: " + check->formula + "\n";

@@ -46,8 +46,8 @@
 namespace engine::working {
 
 enum class Op : std::uint8_t {
-  Number,    // a cell's text read as a number
-  Integer,   // a cell's text read as a 32-bit integer
+  Number,   // a cell's text read as a number
+  Integer,  // a cell's text read as a 32-bit integer
   Add,
   Sub,
   Mul,
@@ -200,9 +200,9 @@ class Recorder {
   // An operation, or a write with its value and text.
   struct Entry {
     Op op;
-    Source source;  // a write's; None for an operation
-    std::uint8_t cell;   // read, write
-    std::uint8_t other;  // write: the cell copied
+    Source source;         // a write's; None for an operation
+    std::uint8_t cell;     // read, write
+    std::uint8_t other;    // write: the cell copied
     std::uint8_t trigger;  // write: the cell whose change started its run
     std::uint32_t a_step, b_step;
     std::uint32_t text, text_size;  // read: in Log::texts
@@ -284,8 +284,8 @@ class Recorder {
   const std::string* texts_;
   std::vector<Log> logs_;
   std::uint16_t current_ = 0;
-  Log* log_ = nullptr;                // logs_[current_]
-  std::vector<char> held_;            // scratch: the logs that workings stand in
+  Log* log_ = nullptr;      // logs_[current_]
+  std::vector<char> held_;  // scratch: the logs that workings stand in
   std::vector<Frame> frames_;
   std::array<Place, kLastCell + 1> places_;
   std::array<std::optional<Stop>, kLastCell + 1> stops_;

@@ -23,12 +23,12 @@ namespace engine {
 
 namespace {
 
+using xfloat_detail::kIntegerBit;
 using xfloat_detail::round_to_extended;
 using xfloat_detail::shift_right_sticky;
 using xfloat_detail::u128;
-using xfloat_detail::kIntegerBit;
-using xfloat_detail::Unpacked;
 using xfloat_detail::unpack;
+using xfloat_detail::Unpacked;
 
 // The NaN that an operation without a defined result gives: negative, as
 // the x87 format's default.

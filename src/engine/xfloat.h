@@ -115,7 +115,7 @@ ext div(ext a, ext b);
 class Double {
  public:
   constexpr Double(std::int32_t v) noexcept : value_(v) {}  // a constant, such as a sum's start
-  Double(double) = delete;  // only as_double makes one from a double
+  Double(double) = delete;                                  // only as_double makes one from a double
   constexpr operator double() const noexcept { return value_; }
   constexpr operator ext() const noexcept { return ext(value_).with_origin(origin_); }
 
@@ -226,9 +226,7 @@ constexpr ext ext::from_integer(std::int64_t v) noexcept {
   return neg ? -r : r;
 }
 
-constexpr ext ext::from_unsigned(std::uint64_t v) noexcept {
-  return xfloat_detail::round_to_extended(false, 0, v);
-}
+constexpr ext ext::from_unsigned(std::uint64_t v) noexcept { return xfloat_detail::round_to_extended(false, 0, v); }
 
 constexpr ext::ext(double v) noexcept {
   const auto bits = engine::bit_cast<std::uint64_t>(v);
@@ -237,8 +235,8 @@ constexpr ext::ext(double v) noexcept {
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
   if (exponent == 0x7FF) {
     // Infinity, or a NaN with its payload kept and made quiet.
-    *this = from_fields(neg, 0x7FFF, (std::uint64_t{1} << 63) | (fraction << 11) |
-                                         (fraction != 0 ? std::uint64_t{1} << 62 : 0));
+    *this = from_fields(neg, 0x7FFF,
+                        (std::uint64_t{1} << 63) | (fraction << 11) | (fraction != 0 ? std::uint64_t{1} << 62 : 0));
     return;
   }
   if (exponent == 0) {
@@ -314,7 +312,8 @@ constexpr std::partial_ordering operator<=>(ext a, ext b) noexcept {
   // Same sign: the magnitudes order as (biased exponent, significand).
   std::partial_ordering magnitude = std::partial_ordering::equivalent;
   if (a.biased_exponent() != b.biased_exponent()) {
-    magnitude = a.biased_exponent() < b.biased_exponent() ? std::partial_ordering::less : std::partial_ordering::greater;
+    magnitude =
+        a.biased_exponent() < b.biased_exponent() ? std::partial_ordering::less : std::partial_ordering::greater;
   } else if (a.significand() != b.significand()) {
     magnitude = a.significand() < b.significand() ? std::partial_ordering::less : std::partial_ordering::greater;
   }
@@ -344,5 +343,7 @@ class std::numeric_limits<engine::ext> {
   static constexpr engine::ext lowest() noexcept { return -max(); }
   static constexpr engine::ext denorm_min() noexcept { return engine::ext::from_fields(false, 0, 1); }
   static constexpr engine::ext infinity() noexcept { return engine::ext::from_fields(false, 0x7FFF, 1ULL << 63); }
-  static constexpr engine::ext quiet_NaN() noexcept { return engine::ext::from_fields(false, 0x7FFF, 0xC000000000000000ULL); }
+  static constexpr engine::ext quiet_NaN() noexcept {
+    return engine::ext::from_fields(false, 0x7FFF, 0xC000000000000000ULL);
+  }
 };

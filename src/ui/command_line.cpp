@@ -310,9 +310,9 @@ void process_command_line(bool text_only) {
   // file's name, which the message boxes carry as their caption.
   QCoreApplication::setApplicationVersion(QStringLiteral(BRACKWOOD_VERSION));
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-      "Brackwood, a calculator for judging the purchase of a rental property.\n"
-      "Qt's own options, such as -platform NAME or -style NAME, are taken as well."));
+  parser.setApplicationDescription(
+      QStringLiteral("Brackwood, a calculator for judging the purchase of a rental property.\n"
+                     "Qt's own options, such as -platform NAME or -style NAME, are taken as well."));
   parser.addHelpOption();
   parser.addVersionOption();
   // Prints the help or the version and ends the program, or reports an

@@ -47,8 +47,7 @@ namespace {
 // The faces that stand in for the window's 8-point sans serif, in order of
 // preference: the first ones have its widths; DejaVu Sans, which nearly every
 // desktop has, is wider and is made smaller until the labels fit.
-const QStringList kFamilies = {"Liberation Sans", "Arimo", "Nimbus Sans", "Helvetica", "Arial",
-                               "DejaVu Sans"};
+const QStringList kFamilies = {"Liberation Sans", "Arimo", "Nimbus Sans", "Helvetica", "Arial", "DejaVu Sans"};
 constexpr int kWindowPixelSize = 11;  // 8 points at 96 dpi
 constexpr int kLargePixelSize = 19;   // 14 points at 96 dpi
 constexpr int kSmallestStep = 3;      // how far a face may shrink to fit
@@ -262,11 +261,10 @@ TForm1::TForm1(Environment environment, QWidget* parent)
     : QMainWindow(parent), environment_(std::move(environment)), application_(environment_.bind_handlers) {
   setObjectName("Form1");
   // System menu, close and minimise; no maximise button.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
-  setWindowTitle(QString::fromUtf8(catalogue::kFormCaption.data(),
-                                  static_cast<qsizetype>(catalogue::kFormCaption.size())));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setWindowTitle(
+      QString::fromUtf8(catalogue::kFormCaption.data(), static_cast<qsizetype>(catalogue::kFormCaption.size())));
 
   apply_regional_settings();
 
@@ -307,9 +305,7 @@ class TForm1::AssistiveTechnologyListener final : public QAccessible::Activation
 
 TForm1::~TForm1() = default;
 
-bool TForm1::is_open_result(int cell) {
-  return catalogue::cell(cell).open_result;
-}
+bool TForm1::is_open_result(int cell) { return catalogue::cell(cell).open_result; }
 
 QString TForm1::accessible_description(int number) const {
   QString description = QString::fromStdString(catalogue::cell(number).accessible_description);
@@ -421,8 +417,8 @@ QColor apart_from(const QColor& inputs, const QColor& window) {
   for (const bool lighter : {lighter_first, !lighter_first}) {
     constexpr int kSteps = 64;
     for (int step = 1; step <= kSteps; ++step) {
-      const QColor candidate = mixed(window, lighter ? QColor(Qt::white) : QColor(Qt::black),
-                                     static_cast<double>(step) / kSteps);
+      const QColor candidate =
+          mixed(window, lighter ? QColor(Qt::white) : QColor(Qt::black), static_cast<double>(step) / kSteps);
       if (apart(candidate)) return candidate;
     }
   }
@@ -442,9 +438,9 @@ double lightness(const QColor& colour) {
 void TForm1::show_results_as_results() {
   results_palette_ = palette();
   for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    results_palette_.setColor(group, QPalette::Base,
-                              apart_from(results_palette_.color(group, QPalette::Base),
-                                         results_palette_.color(group, QPalette::Window)));
+    results_palette_.setColor(
+        group, QPalette::Base,
+        apart_from(results_palette_.color(group, QPalette::Base), results_palette_.color(group, QPalette::Window)));
   }
   for (int number = engine::kFirstCell; number <= engine::kLastCell; ++number) {
     if (engine::cell_read_only(number) || shows_computed(number)) cell(number)->setPalette(results_palette_);
@@ -466,8 +462,7 @@ void TForm1::show_who_wrote(int number, bool program) {
   }
 }
 
-QWidget* TForm1::create_control(const catalogue::Control& control, QWidget* parent,
-                                std::vector<PlacedLabel>& labels) {
+QWidget* TForm1::create_control(const catalogue::Control& control, QWidget* parent, std::vector<PlacedLabel>& labels) {
   const QString caption = QString::fromStdString(catalogue::displayed_caption(control.caption));
   switch (control.kind) {
     case catalogue::ControlKind::Label: {
@@ -549,8 +544,7 @@ void TForm1::set_tab_order() {
   const std::vector<std::string_view> cycle = catalogue::tab_cycle();
   QWidget* previous = nullptr;
   for (std::string_view name : cycle) {
-    auto* widget = client_->findChild<QWidget*>(
-        QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    auto* widget = client_->findChild<QWidget*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     if (previous != nullptr) setTabOrder(previous, widget);
     previous = widget;
   }

@@ -42,8 +42,8 @@ double lightness(const QColor& colour);
 // desktop's; tests put their own in place.
 struct Environment {
   std::function<engine::RegionalSettings()> regional_settings;  // read at start-up and on change
-  std::function<QDate()> today;                                   // the local date of the clock
-  calc::Application::Binder bind_handlers;                        // empty: the worksheet's own
+  std::function<QDate()> today;                                 // the local date of the clock
+  calc::Application::Binder bind_handlers;                      // empty: the worksheet's own
   std::function<bool()> has_default_printer;
   std::function<void(QWidget* parent)> run_printer_setup_dialog;  // modal; its answer is not used
   engine::Reporter* reporter = nullptr;                           // nullptr: message boxes
@@ -101,8 +101,7 @@ class TForm1 : public QMainWindow {
   void show_who_wrote(int cell, bool program);
   QString accessible_description(int cell) const;
   void build_menu();
-  QAction* create_menu_action(const catalogue::MenuItem& item, const QString& text, bool has_children,
-                              QWidget* owner);
+  QAction* create_menu_action(const catalogue::MenuItem& item, const QString& text, bool has_children, QWidget* owner);
   void connect_cells();
   void name_for_assistive_technology();
   void apply_regional_settings();

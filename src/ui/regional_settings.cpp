@@ -75,8 +75,7 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 std::string short_date_pattern_from_qt(const QString& qt_format) {
   QString pattern;
   walk_qt_format(
-      qt_format,
-      [&](QChar letter, qsizetype run) { pattern += QString(run, letter.toLower()); },
+      qt_format, [&](QChar letter, qsizetype run) { pattern += QString(run, letter.toLower()); },
       [&](const QString& text, bool quoted) {
         // An unquoted "/" stays the date separator, which is then "/" itself.
         if (!quoted && text == u"/") {
@@ -126,9 +125,7 @@ engine::RegionalSettings regional_settings_from(const QLocale& locale) {
   return settings;
 }
 
-engine::RegionalSettings read_system_regional_settings() {
-  return regional_settings_from(QLocale::system());
-}
+engine::RegionalSettings read_system_regional_settings() { return regional_settings_from(QLocale::system()); }
 
 engine::CalendarDate calendar_date(const QDate& date) {
   return {date.year(), date.month(), date.day(), date.dayOfWeek() % 7};

@@ -77,7 +77,7 @@ void MessageBoxReporter::report(const std::string& text) {
   const QPointer<QWidget> had_focus = QApplication::focusWidget();
   while (!waiting_.empty()) {
     FailureBox box(QMessageBox::Critical, application_title(), QString::fromStdString(waiting_.front()),
-                    QMessageBox::Ok, parent_);
+                   QMessageBox::Ok, parent_);
     waiting_.pop_front();
     box.setTextFormat(Qt::PlainText);
     if (QAbstractButton* ok = box.button(QMessageBox::Ok)) {

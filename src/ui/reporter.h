@@ -10,7 +10,6 @@
 #include <deque>
 #include <string>
 
-
 #include "engine/failure.h"
 
 namespace ui {

@@ -58,8 +58,7 @@ class TitleButton final : public QAbstractButton {
       const qreal side = half * 1.5;
       painter.drawRect(QRectF(centre + QPointF(-half, -half + side * 0.35), QSizeF(side, side)));
       painter.drawPolyline(QPolygonF({centre + QPointF(-half + side * 0.35, -half + side * 0.35),
-                                      centre + QPointF(-half + side * 0.35, -half),
-                                      centre + QPointF(half, -half),
+                                      centre + QPointF(-half + side * 0.35, -half), centre + QPointF(half, -half),
                                       centre + QPointF(half, -half + side * 0.65),
                                       centre + QPointF(-half + side, -half + side * 0.65)}));
     } else {
@@ -131,8 +130,7 @@ struct WaylandClient {
       return pointer != nullptr;
     };
     if (!find(c.display_connect, "wl_display_connect") || !find(c.display_disconnect, "wl_display_disconnect") ||
-        !find(c.display_roundtrip, "wl_display_roundtrip") ||
-        !find(c.proxy_marshal_flags, "wl_proxy_marshal_flags") ||
+        !find(c.display_roundtrip, "wl_display_roundtrip") || !find(c.proxy_marshal_flags, "wl_proxy_marshal_flags") ||
         !find(c.proxy_get_version, "wl_proxy_get_version") || !find(c.proxy_add_listener, "wl_proxy_add_listener") ||
         !find(c.proxy_destroy, "wl_proxy_destroy")) {
       return std::nullopt;

@@ -157,8 +157,9 @@ TEST(AnalysisSchedule, ShortLoansPayoffBeforeTheHoldAndExtraPrincipal) {
 TEST(AnalysisIrr, InvestedCashOfZeroOrLess) {
   Deal d = flows("0", "1000", "5000", "3");
   const Result r = d.run();
-  EXPECT_TRUE(has_note(r, "Invested cash (deposit and purchase costs) is 0 or less: cash on cash, IRR and "
-                          "the equity multiple are not defined."));
+  EXPECT_TRUE(has_note(r,
+                       "Invested cash (deposit and purchase costs) is 0 or less: cash on cash, IRR and "
+                       "the equity multiple are not defined."));
   EXPECT_EQ(r.irr, std::nullopt);
   EXPECT_EQ(r.equity_multiple, std::nullopt);
   EXPECT_EQ(r.years[0].cash_on_cash, std::nullopt);
@@ -178,16 +179,15 @@ TEST(AnalysisIrr, CorrectlyRoundedAtAndBesideMidpoints) {
     const char* irr;
   };
   const Row rows[] = {
-      {"20000", "20001", "1", "0.01"},      // 0.005 % exactly: away from zero
-      {"20000", "19999", "1", "-0.01"},     // -0.005 % exactly
-      {"20000", "20000.99", "1", "0.00"},   // 0.00495 %
-      {"20000", "20001.01", "1", "0.01"},
-      {"4000000", "4000400.01", "2", "0.01"},  // 20001^2 cents: the tie
-      {"4000000", "4000400", "2", "0.00"},     // a hair below it
-      {"4000000", "3999600.01", "2", "-0.01"}, // 19999^2 cents: the negative tie
-      {"4000000", "3999600.02", "2", "0.00"},  // a hair above it, never "-0.00"
-      {"10000", "0.01", "1", "-100.00"},       // -99.9999 %
-      {"100", "1101", "1", "1001.00"},         // above 1000 %: null
+      {"20000", "20001", "1", "0.01"},     // 0.005 % exactly: away from zero
+      {"20000", "19999", "1", "-0.01"},    // -0.005 % exactly
+      {"20000", "20000.99", "1", "0.00"},  // 0.00495 %
+      {"20000", "20001.01", "1", "0.01"},      {"4000000", "4000400.01", "2", "0.01"},  // 20001^2 cents: the tie
+      {"4000000", "4000400", "2", "0.00"},                                              // a hair below it
+      {"4000000", "3999600.01", "2", "-0.01"},  // 19999^2 cents: the negative tie
+      {"4000000", "3999600.02", "2", "0.00"},   // a hair above it, never "-0.00"
+      {"10000", "0.01", "1", "-100.00"},        // -99.9999 %
+      {"100", "1101", "1", "1001.00"},          // above 1000 %: null
       {"100", "1100", "1", "1000.00"},
   };
   for (const Row& row : rows) {
@@ -260,7 +260,7 @@ TEST(AnalysisReadingCells, PricePaidSetsTheLoan) {
   EXPECT_EQ(r.loan_to_value, text("83.87"));  // 520000 / 620000, not 465000 of it
   EXPECT_EQ(r.price, text("620000.00"));
   EXPECT_EQ(r.loan, text("520000.00"));
-  EXPECT_EQ(r.payment, text("4563.38"));      // the annuity of 520000
+  EXPECT_EQ(r.payment, text("4563.38"));  // the annuity of 520000
   d.inputs.price_paid = "290000";
   EXPECT_EQ(d.run().loan_to_value, text("65.52"));  // 190000 / 290000, not 111.45 %
   // A deposit equal to the price: no loan, so no terms are asked for.
@@ -271,12 +271,13 @@ TEST(AnalysisReadingCells, PricePaidSetsTheLoan) {
   EXPECT_EQ(r.years.at(0).debt_service, text("0.00"));
   EXPECT_EQ(r.loan_to_value, text("0.00"));
   EXPECT_TRUE(std::none_of(r.notes.begin(), r.notes.end(),
-                          [](const std::string& note) { return note.find("Edit65") != std::string::npos; }));
+                           [](const std::string& note) { return note.find("Edit65") != std::string::npos; }));
   // Where the terms are missing, the note names which and the loan.
   d.inputs.price_paid = "150000";
   r = d.run();
-  EXPECT_TRUE(has_note(r, "Interest in % (Edit65) is empty: a loan of 50000.00 needs it; a deposit equal to the "
-                          "price means no loan."));
+  EXPECT_TRUE(has_note(r,
+                       "Interest in % (Edit65) is empty: a loan of 50000.00 needs it; a deposit equal to the "
+                       "price means no loan."));
   EXPECT_EQ(r.payment, std::nullopt);
   EXPECT_EQ(r.years.at(0).debt_service, std::nullopt);
 }
@@ -308,7 +309,6 @@ TEST(AnalysisInputs, FailingInputsEmptyTheAnalysis) {
   Deal zero = loan("250000", "7", "360");
   zero.inputs.extra_principal = "-0.004";
   EXPECT_EQ(zero.run().payment, text("1663.26"));
-
 }
 
 TEST(AnalysisInputs, FigureBeyondTheBoundEmptiesTheAnalysisAndIsNamed) {
@@ -327,7 +327,8 @@ TEST(AnalysisInputs, FigureBeyondTheBoundEmptiesTheAnalysisAndIsNamed) {
     const char* note;
   };
   const Row rows[] = {
-      {"1000000000000000.01", "250000", "", "1", "", "Total rent per year (Edit56) lies beyond 10^15: the analysis is left empty."},
+      {"1000000000000000.01", "250000", "", "1", "",
+       "Total rent per year (Edit56) lies beyond 10^15: the analysis is left empty."},
       // Growth takes the value past the bound in year 21.
       {"0", "250000", "", "40", "200", "The value of year 21 lies beyond 10^15: the analysis is left empty."},
       // Each year's figures within it, their sum with the sale not.
@@ -358,11 +359,11 @@ TEST(AnalysisYearOne, LenderFiguresAndUndefinedDivisors) {
   EXPECT_EQ(r.loan_to_value, std::nullopt);
   EXPECT_EQ(r.break_even_occupancy, std::nullopt);
   EXPECT_EQ(r.rent_multiplier, std::nullopt);
-  for (const char* note : {"Cap rate is not defined: the price paid is 0.",
-                           "Debt cover is not defined: the year-1 debt service is 0.",
-                           "Loan to value is not defined: the price paid is 0.",
-                           "Break-even occupancy is not defined: the gross potential income is 0.",
-                           "Rent multiplier is not defined: the gross potential income is 0."}) {
+  for (const char* note :
+       {"Cap rate is not defined: the price paid is 0.", "Debt cover is not defined: the year-1 debt service is 0.",
+        "Loan to value is not defined: the price paid is 0.",
+        "Break-even occupancy is not defined: the gross potential income is 0.",
+        "Rent multiplier is not defined: the gross potential income is 0."}) {
     EXPECT_TRUE(has_note(r, note)) << note;
   }
 }
@@ -370,8 +371,8 @@ TEST(AnalysisYearOne, LenderFiguresAndUndefinedDivisors) {
 // The README's worked example: the figures it shows.
 Deal readme_example() {
   Deal d;
-  d.cells = {{39, "48000"}, {56, "45600"}, {57, "1200"}, {58, "9800"}, {62, "400000"},
-             {63, "400000"}, {64, "80000"}, {65, "6.5"}, {66, "360"}};
+  d.cells = {{39, "48000"},  {56, "45600"}, {57, "1200"}, {58, "9800"}, {62, "400000"},
+             {63, "400000"}, {64, "80000"}, {65, "6.5"},  {66, "360"}};
   d.inputs.income_growth = "2";
   d.inputs.expense_growth = "3";
   d.inputs.value_growth = "3";

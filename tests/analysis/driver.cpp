@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
     }
     analysis::Options options;
     options.schedule = schedule;
-    const analysis::Result result = analysis::analyse(
-        [&](int cell) { return texts[static_cast<std::size_t>(cell)]; }, inputs, fields[0], options);
+    const analysis::Result result =
+        analysis::analyse([&](int cell) { return texts[static_cast<std::size_t>(cell)]; }, inputs, fields[0], options);
     out.clear();
     if (schedule) {
       out.push_back('[');

@@ -13,23 +13,23 @@ using analysis::Cents;
 using analysis::Rate;
 
 struct Row {
-  long long loan;         // cents
-  long long rate;         // millionths of a per cent a year
+  long long loan;  // cents
+  long long rate;  // millionths of a per cent a year
   int months;
-  long long payment;      // cents
+  long long payment;  // cents
 };
 
 TEST(AnalysisPayment, RoundedUpToTheCentExactly) {
   const Row rows[] = {
-      {25'000'000, 7'000'000, 360, 166'326},       // 250000 at 7 % over 30 years: 1663.26
-      {46'500'000, 10'000'000, 360, 408'071},      // the README's page example: 4080.71
-      {10'000'000, 0, 360, 27'778},                // zero rate: ceil(L / n)
-      {9'000'000, -1'000'000, 120, 71'282},        // negative rate
-      {120'000, 12'000'000, 1, 121'200},           // whole cents exactly: not a cent more
+      {25'000'000, 7'000'000, 360, 166'326},   // 250000 at 7 % over 30 years: 1663.26
+      {46'500'000, 10'000'000, 360, 408'071},  // the README's page example: 4080.71
+      {10'000'000, 0, 360, 27'778},            // zero rate: ceil(L / n)
+      {9'000'000, -1'000'000, 120, 71'282},    // negative rate
+      {120'000, 12'000'000, 1, 121'200},       // whole cents exactly: not a cent more
       {100'000, -12'000'000, 1, 99'000},
       {10'000'000, 120'000'000, 1200, 1'000'001},  // one cent above the interest
       {1, 5'000'000, 1200, 1},
-      {12'345'678, 1, 1200, 10'289},               // the smallest rate
+      {12'345'678, 1, 1200, 10'289},  // the smallest rate
       // At the bound: 10^15 with the highest and the lowest rates, and in one month.
       {100'000'000'000'000'000, 999'999'999, 1200, 83'333'333'250'000'001},
       {100'000'000'000'000'000, -99'999'999, 1200, 1},

@@ -31,8 +31,8 @@ analysis::Offer offer_of(const Deal& d, const analysis::Targets& targets) {
 // over 120 months: the payment is ceil(L / 120), twelve of them a year.
 Deal zero_rate_deal(const char* price) {
   Deal d;
-  d.cells = {{39, "12000"}, {56, "12000"}, {58, "2000"}, {62, price}, {63, price},
-             {64, "20000"}, {65, "0"}, {66, "120"}};
+  d.cells = {{39, "12000"}, {56, "12000"}, {58, "2000"}, {62, price},
+             {63, price},   {64, "20000"}, {65, "0"},    {66, "120"}};
   return d;
 }
 

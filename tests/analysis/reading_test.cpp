@@ -16,7 +16,7 @@ struct Row {
 
 TEST(AnalysisReading, ExactDecimalRoundedHalfAwayFromZero) {
   const Row rows[] = {
-      {"1.005", ".", 2, "1.01"},       // as written, not the extended value just below
+      {"1.005", ".", 2, "1.01"},  // as written, not the extended value just below
       {"-1.005", ".", 2, "-1.01"},
       {"2.675", ".", 2, "2.68"},
       {"1.0049999999999999999999", ".", 2, "1.00"},

@@ -46,8 +46,8 @@ TEST(ClearingAtStartUp, TwoPassesOverTheLayoutTextsFailNowhere) {
 
 // Texts that pass guards, fail to read, overflow or divide by zero.
 constexpr std::array<const char*, 18> kTexts = {
-    "",    "0",  "0.0", "00",     "4",     "50",   "-",      "abc",   "1E600",
-    "1E-20", "12.5", " 3", "-1200", "100000", "2.5",  "1E300", "-0",    "360",
+    "",      "0",    "0.0", "00",    "4",      "50",  "-",     "abc", "1E600",
+    "1E-20", "12.5", " 3",  "-1200", "100000", "2.5", "1E300", "-0",  "360",
 };
 
 class ClearingFromAnyState : public calc_test::Worksheet, public testing::WithParamInterface<int> {};

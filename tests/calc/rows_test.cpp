@@ -14,7 +14,7 @@ namespace {
 
 // The cells of one row, named by their column labels.
 struct RowCells {
-  int units, size, rent, vacancy;                      // inputs
+  int units, size, rent, vacancy;                                    // inputs
   int area, yearly_unit_rent, monthly, potential, yearly, per_area;  // results
 };
 

@@ -46,7 +46,8 @@ TEST(Working, OperandsNameTheirCellsWhenTheirValuesAreEqual) {
   const Working& w = s.of(67);
   ASSERT_EQ(w.source, Source::Number);
   EXPECT_EQ(w.text, "0");
-  const auto principal = std::find_if(w.steps.begin(), w.steps.end(), [](const auto& step) { return step.op == Op::Sub; });
+  const auto principal =
+      std::find_if(w.steps.begin(), w.steps.end(), [](const auto& step) { return step.op == Op::Sub; });
   ASSERT_NE(principal, w.steps.end());
   EXPECT_EQ(read_cell(w, principal->a), 63);
   EXPECT_EQ(read_cell(w, principal->b), 64);
@@ -64,7 +65,8 @@ TEST(Working, TypedCopiedAndClearedCellsSaySo) {
   EXPECT_EQ(s.of(62).steps.back().op, Op::Truncate);
   EXPECT_EQ(s.of(62).value.step, s.of(62).steps.size());
   s.player.reset();
-  for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) EXPECT_EQ(s.of(cell).source, Source::Cleared) << cell;
+  for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell)
+    EXPECT_EQ(s.of(cell).source, Source::Cleared) << cell;
 }
 
 // A text that does not read stops the run: the price and what follows from

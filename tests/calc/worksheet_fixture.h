@@ -30,7 +30,8 @@ class Worksheet : public testing::Test {
   const std::string& text(int cell) { return player_.sheet().text(cell); }
   std::array<std::string, engine::kLastCell + 1> texts() {
     std::array<std::string, engine::kLastCell + 1> all;
-    for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) all[static_cast<std::size_t>(cell)] = text(cell);
+    for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell)
+      all[static_cast<std::size_t>(cell)] = text(cell);
     return all;
   }
   // The cells that are not empty, with their texts.

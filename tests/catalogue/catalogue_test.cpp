@@ -112,8 +112,8 @@ TEST(Catalogue, MenuTreeWithItsCommandsAndAdvice) {
       EXPECT_EQ(item.command, catalogue::Command::None) << item.name;
     }
   }
-  EXPECT_EQ(bar, (std::vector<std::string_view>{"Main", "Advice", "Expenses", "Profit", "Due Diligence", "about",
-                                                "Print"}));
+  EXPECT_EQ(bar,
+            (std::vector<std::string_view>{"Main", "Advice", "Expenses", "Profit", "Due Diligence", "about", "Print"}));
   EXPECT_EQ(submenus, 7 + 12);
   EXPECT_EQ(commands, (std::vector<std::string_view>{"reset1", "exit1", "PrinterSetup1"}));
   EXPECT_EQ(disabled, (std::vector<std::string_view>{"Print2"}));

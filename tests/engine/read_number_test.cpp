@@ -76,49 +76,82 @@ TEST(ReadNumber, ReferenceTable) {
 }
 
 TEST(ReadNumber, PassingTextsWhileTyping) {
-  check_rows({{"-", std::nullopt}, {"-1", -1.0L}, {"-12", -12.0L}, {"0.", 0.0L}, {"1e", 1.0L},
-              {"1e-", 1.0L}, {"1e-2", 0.01L}, {"+.", 0.0L}, {"-.E5", kNegativeZero}},
+  check_rows({{"-", std::nullopt},
+              {"-1", -1.0L},
+              {"-12", -12.0L},
+              {"0.", 0.0L},
+              {"1e", 1.0L},
+              {"1e-", 1.0L},
+              {"1e-2", 0.01L},
+              {"+.", 0.0L},
+              {"-.E5", kNegativeZero}},
              ".");
 }
 
 TEST(ReadNumber, BlanksAreSpacesOnly) {
-  check_rows({{"\t1", std::nullopt}, {"1\t", std::nullopt}, {"\n1", std::nullopt},
-              {"1\xC2\xA0", std::nullopt}, {"   1   ", 1.0L}, {"1 E5", std::nullopt},
-              {"1E 5", std::nullopt}, {"1. 5", std::nullopt}, {"+ 1", std::nullopt},
-              {"--1", std::nullopt}, {"+-1", std::nullopt}, {"1E+-5", std::nullopt}},
+  check_rows({{"\t1", std::nullopt},
+              {"1\t", std::nullopt},
+              {"\n1", std::nullopt},
+              {"1\xC2\xA0", std::nullopt},
+              {"   1   ", 1.0L},
+              {"1 E5", std::nullopt},
+              {"1E 5", std::nullopt},
+              {"1. 5", std::nullopt},
+              {"+ 1", std::nullopt},
+              {"--1", std::nullopt},
+              {"+-1", std::nullopt},
+              {"1E+-5", std::nullopt}},
              ".");
 }
 
 TEST(ReadNumber, CommaSeparator) {
-  check_rows({{"1,5", 1.5L}, {"1.5", std::nullopt}, {"1,000", 1.0L}, {"-,25", -0.25L}, {",", 0.0L},
-              {"1,5E2", 150.0L}, {"1234,5", 1234.5L}, {"12", 12.0L}, {"1,2,3", std::nullopt}},
+  check_rows({{"1,5", 1.5L},
+              {"1.5", std::nullopt},
+              {"1,000", 1.0L},
+              {"-,25", -0.25L},
+              {",", 0.0L},
+              {"1,5E2", 150.0L},
+              {"1234,5", 1234.5L},
+              {"12", 12.0L},
+              {"1,2,3", std::nullopt}},
              ",");
 }
 
 TEST(ReadNumber, NonAsciiSeparator) {
   // U+066B ARABIC DECIMAL SEPARATOR, two bytes in UTF-8.
   const char* sep = "\xD9\xAB";
-  check_rows({{"1\xD9\xAB" "5", 1.5L}, {"-\xD9\xAB" "25", -0.25L}, {"\xD9\xAB", 0.0L},
-              {"1.5", std::nullopt}, {"1\xD9", std::nullopt}, {"1\xD9\xAC" "5", std::nullopt},
-              {"1\xD9\xAB" "5E1", 15.0L}, {"7", 7.0L}},
+  check_rows({{"1\xD9\xAB"
+               "5",
+               1.5L},
+              {"-\xD9\xAB"
+               "25",
+               -0.25L},
+              {"\xD9\xAB", 0.0L},
+              {"1.5", std::nullopt},
+              {"1\xD9", std::nullopt},
+              {"1\xD9\xAC"
+               "5",
+               std::nullopt},
+              {"1\xD9\xAB"
+               "5E1",
+               15.0L},
+              {"7", 7.0L}},
              sep);
 }
 
-TEST(ReadNumber, EmptySeparatorMeansTheDefault) {
-  check_rows({{"1.5", 1.5L}, {"1,5", std::nullopt}}, "");
-}
+TEST(ReadNumber, EmptySeparatorMeansTheDefault) { check_rows({{"1.5", 1.5L}, {"1,5", std::nullopt}}, ""); }
 
 TEST(ReadNumber, ExponentDigitsStopAt500) {
   check_rows(
       {
           {"1E499", 0x1.8f84cbd42c0a8958p+1657L},
           {"1E500", 0x1.f365fec9370d2baep+1660L},
-          {"1E0500", 0x1.f365fec9370d2baep+1660L},   // leading zeros keep it below 500
+          {"1E0500", 0x1.f365fec9370d2baep+1660L},  // leading zeros keep it below 500
           {"1E5000", std::nullopt},                 // "0" is left over
           {"1E05000", std::nullopt},
           {"1E-5000", std::nullopt},
-          {"1E4999", std::nullopt},                 // taken whole, but beyond the range
-          {"1E-4999", 0.0L},                        // taken whole, below the denormals
+          {"1E4999", std::nullopt},  // taken whole, but beyond the range
+          {"1E-4999", 0.0L},         // taken whole, below the denormals
           {"1E+0000000000000000000000000000000000005", 100000.0L},
       },
       ".");
@@ -149,7 +182,8 @@ TEST(ReadNumber, VeryNegativeScaleGivesZero) {
   // m = 5120: 0 by rule; m = 5119: divided by F1, F2, F3 down to 0 as well.
   std::string m5120 = "0." + std::string(5119, '0') + "1";
   std::string minus5120 = "-" + m5120;
-  check_rows({{m5120.c_str(), 0.0L}, {minus5120.c_str(), kNegativeZero},
+  check_rows({{m5120.c_str(), 0.0L},
+              {minus5120.c_str(), kNegativeZero},
               {"5E-5120", std::nullopt}},  // exponent digits stop at 512: "0" left over
              ".");
   std::string huge_fraction = "9." + std::string(6000, '9');  // M itself is beyond range
@@ -214,8 +248,8 @@ TEST(ReadNumber, ShortTextsAgreeWithStrtold) {
     int fraction_digits = digits - point;
     int exponent = static_cast<int>(random() % 55) - 27 + fraction_digits;
     if (exponent - fraction_digits < -27 || exponent - fraction_digits > 27) continue;
-    std::string text = (random() % 2 ? "-" : "") + mantissa.substr(0, static_cast<std::size_t>(point)) +
-                       "." + mantissa.substr(static_cast<std::size_t>(point)) + "E" + std::to_string(exponent);
+    std::string text = (random() % 2 ? "-" : "") + mantissa.substr(0, static_cast<std::size_t>(point)) + "." +
+                       mantissa.substr(static_cast<std::size_t>(point)) + "E" + std::to_string(exponent);
     std::optional<ext> got = engine::parse_number(text, ".");
     ext expected = std::strtold(text.c_str(), nullptr);
     ASSERT_TRUE(got) << text;
@@ -234,8 +268,8 @@ TEST(ReadNumber, GeneratedCases) {
     std::optional<ext> got = engine::parse_number(text, separator);
     bool ok = expected == "reject" ? !got : got && same(*got, ext_testing::from_hex(expected));
     if (!ok && ++failures <= 20) {
-      ADD_FAILURE() << "text [" << text.substr(0, 200) << "] separator [" << separator << "]: expected "
-                    << expected << ", got " << (got ? hex(*got) : std::string("reject"));
+      ADD_FAILURE() << "text [" << text.substr(0, 200) << "] separator [" << separator << "]: expected " << expected
+                    << ", got " << (got ? hex(*got) : std::string("reject"));
     }
   }
   EXPECT_EQ(failures, 0);

@@ -9,8 +9,8 @@ using engine::CalendarDate;
 using engine::DateSettings;
 
 TEST(ShortDate, PatternFields) {
-  const CalendarDate march5{2007, 3, 5, 1};     // a Monday
-  const CalendarDate dec25{1999, 12, 25, 6};    // a Saturday
+  const CalendarDate march5{2007, 3, 5, 1};   // a Monday
+  const CalendarDate dec25{1999, 12, 25, 6};  // a Saturday
   const CalendarDate year7{7, 11, 30, 3};
   struct Case {
     CalendarDate date;
@@ -33,8 +33,12 @@ TEST(ShortDate, PatternFields) {
       {year7, "yy/yyyy", "/", "07/0007"},
       {march5, "'day' d \"of\" m", "/", "day 5 of 3"},
       {march5, "d 'unterminated", "/", "5 unterminated"},
-      {march5, "yyyy\xE5\xB9\xB4m\xE6\x9C\x88", "/", "2007\xE5\xB9\xB4" "3\xE6\x9C\x88"},
-      {march5, "d/m", "\xC2\xB7", "5\xC2\xB7" "3"},
+      {march5, "yyyy\xE5\xB9\xB4m\xE6\x9C\x88", "/",
+       "2007\xE5\xB9\xB4"
+       "3\xE6\x9C\x88"},
+      {march5, "d/m", "\xC2\xB7",
+       "5\xC2\xB7"
+       "3"},
       {march5, "", "/", ""},
   };
   for (const Case& c : cases) {

@@ -50,9 +50,8 @@ TEST_F(SheetTest, EqualTextRunsNothingAndAnyDifferenceRunsTheHandlerOnce) {
 }
 
 TEST_F(SheetTest, TheObserverSeesTheNewTextBeforeTheHandlerRuns) {
-  sheet.set_observer([this](int cell, const std::string& text) {
-    log.push_back("shown Edit" + std::to_string(cell) + ":" + text);
-  });
+  sheet.set_observer(
+      [this](int cell, const std::string& text) { log.push_back("shown Edit" + std::to_string(cell) + ":" + text); });
   log_and(2, [](Sheet& s) { s.set_text(3, "x"); });
   sheet.set_text(2, "7");
   sheet.set_text(2, "7");
@@ -145,9 +144,8 @@ TEST(Cells, ThirtyTwoReadOnlyCellsAndTheirNames) {
   for (int cell = engine::kFirstCell; cell <= engine::kLastCell; ++cell) {
     if (engine::cell_read_only(cell)) read_only.push_back(cell);
   }
-  EXPECT_EQ(read_only, (std::vector<int>{4,  6,  7,  8,  11, 15, 20, 21, 22, 23, 28,
-                                         29, 30, 32, 33, 34, 35, 36, 37, 38, 39, 44,
-                                         45, 46, 47, 54, 55, 56, 58, 59, 60, 62}));
+  EXPECT_EQ(read_only, (std::vector<int>{4,  6,  7,  8,  11, 15, 20, 21, 22, 23, 28, 29, 30, 32, 33, 34,
+                                         35, 36, 37, 38, 39, 44, 45, 46, 47, 54, 55, 56, 58, 59, 60, 62}));
   EXPECT_EQ(engine::cell_name(12), "Edit12");
   EXPECT_EQ(engine::parse_cell_name("Edit71"), 71);
   EXPECT_EQ(engine::parse_cell_name("Edit1"), 1);
@@ -195,12 +193,8 @@ TEST(ReportText, AFullStopFollowsAMessageThatEndsAboveTheFullStop) {
   };
   for (const Case& c : {Case{"Invalid floating point operation", "Invalid floating point operation."},
                         Case{"'  ' is not a valid floating point value", "'  ' is not a valid floating point value."},
-                        Case{"", ""},
-                        Case{"done.", "done."},
-                        Case{"dash-", "dash-"},
-                        Case{"slash/", "slash/."},
-                        Case{"digit 9", "digit 9."},
-                        Case{"caf\xC3\xA9", "caf\xC3\xA9."}}) {
+                        Case{"", ""}, Case{"done.", "done."}, Case{"dash-", "dash-"}, Case{"slash/", "slash/."},
+                        Case{"digit 9", "digit 9."}, Case{"caf\xC3\xA9", "caf\xC3\xA9."}}) {
     EXPECT_EQ(engine::report_text(c.message), c.shown) << c.message;
   }
 }

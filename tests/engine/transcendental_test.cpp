@@ -90,12 +90,21 @@ TEST(CorrectlyRounded, FirstPassSettlesAlmostEverything) {
       {"1 + ~2^-48", [&] { return near_one(16, true); }, true},
       {"1 + ~2^-62", [&] { return near_one(2, true); }, true},
       {"1 - ~2^-48", [&] { return near_one(16, false); }, true},
-      {"below 1", [&] { return ext::from_fields(false, static_cast<unsigned>(16300 + random() % 83), random() | kTop); }, true},
-      {"above 2", [&] { return ext::from_fields(false, static_cast<unsigned>(16384 + random() % 16000), random() | kTop); }, true},
+      {"below 1",
+       [&] { return ext::from_fields(false, static_cast<unsigned>(16300 + random() % 83), random() | kTop); }, true},
+      {"above 2",
+       [&] { return ext::from_fields(false, static_cast<unsigned>(16384 + random() % 16000), random() | kTop); }, true},
       {"denormal", [&] { return ext::from_fields(false, 0, random() >> (random() % 64) | 1); }, true},
-      {"rates", [&] { return ext(1) + ext::from_integer(static_cast<std::int64_t>(random() % 40000) - 20000) /
-                                          ext(100) / ext(1200); }, true},
-      {"f near 0", [&] { return ext::from_fields(random() % 2 == 0, static_cast<unsigned>(1 + random() % 16380), random() | kTop); }, false},
+      {"rates",
+       [&] {
+         return ext(1) + ext::from_integer(static_cast<std::int64_t>(random() % 40000) - 20000) / ext(100) / ext(1200);
+       },
+       true},
+      {"f near 0",
+       [&] {
+         return ext::from_fields(random() % 2 == 0, static_cast<unsigned>(1 + random() % 16380), random() | kTop);
+       },
+       false},
       {"f near 1/2", [&] { return ext::from_fields(random() % 2 == 0, 16382, kTop | (random() >> 40)); }, false},
       {"f below 1/2", [&] { return ext::from_fields(random() % 2 == 0, 16381, ~(random() >> 40)); }, false},
   };
@@ -104,15 +113,15 @@ TEST(CorrectlyRounded, FirstPassSettlesAlmostEverything) {
     int unsettled = 0;
     for (int i = 0; i < kRounds; ++i) {
       const ext v = kind.argument();
-      const auto first = kind.logarithm ? passes::y_log2_x_pass(2, engine::kLn2, v)
-                                        : passes::two_to_the_f_minus_one_pass(2, v);
+      const auto first =
+          kind.logarithm ? passes::y_log2_x_pass(2, engine::kLn2, v) : passes::two_to_the_f_minus_one_pass(2, v);
       if (!first) {
         ++unsettled;
         continue;
       }
       // What the first pass settles, the next one settles alike.
-      const auto second = kind.logarithm ? passes::y_log2_x_pass(4, engine::kLn2, v)
-                                         : passes::two_to_the_f_minus_one_pass(4, v);
+      const auto second =
+          kind.logarithm ? passes::y_log2_x_pass(4, engine::kLn2, v) : passes::two_to_the_f_minus_one_pass(4, v);
       ASSERT_TRUE(second.has_value()) << kind.name << " " << hex(v);
       ASSERT_TRUE(same(*first, *second)) << kind.name << " " << hex(v);
     }
@@ -140,7 +149,8 @@ TEST(CorrectlyRounded, UnsettledStepFails) {
     ADD_FAILURE() << "no failure";
   } catch (const engine::Failure& failure) {
     EXPECT_EQ(failure.kind(), engine::FailureKind::InvalidOperation);
-    EXPECT_EQ(failure.message(), "Invalid floating point operation (the last bit of an exponential could not be settled)");
+    EXPECT_EQ(failure.message(),
+              "Invalid floating point operation (the last bit of an exponential could not be settled)");
   }
   // The exact results need no pass.
   EXPECT_TRUE(same(passes::y_log2_x_within(no_pass, 3, 8), 9.0L));

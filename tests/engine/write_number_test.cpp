@@ -64,17 +64,29 @@ TEST(WriteNumber, ReferenceTable) {
       ".");
   // The same figures as doubles, as the worksheet's steps hand them over
   // after rounding "as a double".
-  check_rows({{0.05, "0.05"}, {0.0001, "0.0001"}, {0.00001, "1E-5"}, {0.000012345, "1.2345E-5"},
-              {1.5e300, "1.5E300"}, {1234.5, "1234.5"}},
+  check_rows({{0.05, "0.05"},
+              {0.0001, "0.0001"},
+              {0.00001, "1E-5"},
+              {0.000012345, "1.2345E-5"},
+              {1.5e300, "1.5E300"},
+              {1234.5, "1234.5"}},
              ".");
 }
 
 TEST(WriteNumber, Separators) {
-  check_rows({{1234.5L, "1234,5"}, {-0.25L, "-0,25"}, {12000.0L, "12000"}, {1.5e300L, "1,5E300"},
-              {0.000012345L, "1,2345E-5"}},
-             ",");
-  check_rows({{1234.5L, "1234\xD9\xAB" "5"}, {-0.25L, "-0\xD9\xAB" "25"}, {1e15L, "1E15"},
-              {1.5e-7L, "1\xD9\xAB" "5E-7"}},
+  check_rows(
+      {{1234.5L, "1234,5"}, {-0.25L, "-0,25"}, {12000.0L, "12000"}, {1.5e300L, "1,5E300"}, {0.000012345L, "1,2345E-5"}},
+      ",");
+  check_rows({{1234.5L,
+               "1234\xD9\xAB"
+               "5"},
+              {-0.25L,
+               "-0\xD9\xAB"
+               "25"},
+              {1e15L, "1E15"},
+              {1.5e-7L,
+               "1\xD9\xAB"
+               "5E-7"}},
              "\xD9\xAB");
   check_rows({{1234.5L, "1234.5"}}, "");  // the default
 }
@@ -140,7 +152,9 @@ TEST(WriteNumber, BufferForm) {
   char buffer[engine::max_number_text(2) + 8];
   std::memset(buffer, '#', sizeof buffer);
   std::size_t n = engine::write_number_to(buffer, -1.23456789012345e-1000L, "\xD9\xAB");
-  EXPECT_EQ(std::string(buffer, n), "-1\xD9\xAB" "23456789012345E-1000");
+  EXPECT_EQ(std::string(buffer, n),
+            "-1\xD9\xAB"
+            "23456789012345E-1000");
   EXPECT_EQ(n, engine::max_number_text(2));  // the longest text there is
   EXPECT_EQ(buffer[n], '#');
 }
@@ -209,7 +223,7 @@ TEST(WriteNumber, AgreesWithCorrectRoundingAwayFromTies) {
     }
     char exact[64];
     std::snprintf(exact, sizeof exact, "%.24Le", ext_testing::to_long_double(abs(value)));  // d.ddd...e+XX
-    std::string tail(exact + 16, 6);  // digits 16 to 21
+    std::string tail(exact + 16, 6);                                                        // digits 16 to 21
     if (tail >= "499490" && tail <= "500010") continue;
     char rounded[64];
     std::snprintf(rounded, sizeof rounded, "%.14Le", ext_testing::to_long_double(abs(value)));
@@ -226,8 +240,8 @@ TEST(WriteNumber, AgreesWithCorrectRoundingAwayFromTies) {
 TEST(WriteNumber, RoundTripsOfMoney) {
   // Cents typed, read, rounded to a double, written.
   for (long cents = -200000; cents <= 200000; cents += 7) {
-    std::string text = std::to_string(std::labs(cents) / 100) + "." +
-                       std::to_string(std::labs(cents) % 100 / 10) + std::to_string(std::labs(cents) % 10);
+    std::string text = std::to_string(std::labs(cents) / 100) + "." + std::to_string(std::labs(cents) % 100 / 10) +
+                       std::to_string(std::labs(cents) % 10);
     if (cents < 0) text = "-" + text;
     ext read = *engine::parse_number(text, ".");
     std::string expected = engine::write_number(read, ".");

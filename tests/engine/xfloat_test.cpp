@@ -40,8 +40,8 @@ constexpr const char* kInvalid = "Invalid floating point operation";
 constexpr const char* kOverflow = "Floating point overflow";
 
 TEST(Arithmetic, RoundsToExtended) {
-  EXPECT_TRUE(same(engine::add(1, 0x1p-64L), 1.0L));             // a tie, to even
-  EXPECT_TRUE(same(engine::add(1, 0x1.8p-64L), 1 + 0x1p-63L));   // above the tie
+  EXPECT_TRUE(same(engine::add(1, 0x1p-64L), 1.0L));            // a tie, to even
+  EXPECT_TRUE(same(engine::add(1, 0x1.8p-64L), 1 + 0x1p-63L));  // above the tie
   EXPECT_TRUE(same(engine::sub(1, 0x1p-65L), 1.0L));
   EXPECT_TRUE(same(engine::mul(3, 0x1.5555555555555556p-2L), 1.0L));  // 1 + 2^-65
   EXPECT_TRUE(same(engine::div(1, 3), 0x1.5555555555555556p-2L));
@@ -90,8 +90,8 @@ TEST(Arithmetic, FailuresLeaveNoTrace) {
 
 TEST(AsDouble, NearestTiesToEven) {
   EXPECT_EQ(engine::as_double(1.0L / 3), 1.0 / 3);
-  EXPECT_EQ(engine::as_double(1 + 0x1p-53L), 1.0);                 // tie, to even
-  EXPECT_EQ(engine::as_double(1 + 0x1.8p-52L), 1 + 0x1p-51);       // tie, to even (up)
+  EXPECT_EQ(engine::as_double(1 + 0x1p-53L), 1.0);                     // tie, to even
+  EXPECT_EQ(engine::as_double(1 + 0x1.8p-52L), 1 + 0x1p-51);           // tie, to even (up)
   EXPECT_EQ(engine::as_double(1 + 0x1p-53L + 0x1p-63L), 1 + 0x1p-52);  // above the tie
   EXPECT_TRUE(std::signbit(engine::as_double(-0.0L)));
   // Too small: a denormal double or zero, without failure.
@@ -145,12 +145,9 @@ TEST(Ln, LnTwoTimesLogTwo) {
   // Elsewhere within one unit in the last place of the true logarithm of
   // the (exact) argument.
   const ext cases[][2] = {
-      {10, 2.30258509299404568401799145468436421L},
-      {1.25L, 0.223143551314209755766295090309834503L},
-      {0.75L, -0.287682072451780927439219005993827432L},
-      {100000, 11.5129254649702284200899572734218210L},
-      {0x1.8p-999L, -692.048568271277199725836876221254042L},
-      {kMax, 11356.5234062941439494918768678621406L},
+      {10, 2.30258509299404568401799145468436421L},           {1.25L, 0.223143551314209755766295090309834503L},
+      {0.75L, -0.287682072451780927439219005993827432L},      {100000, 11.5129254649702284200899572734218210L},
+      {0x1.8p-999L, -692.048568271277199725836876221254042L}, {kMax, 11356.5234062941439494918768678621406L},
   };
   for (const auto& c : cases) {
     ext got = engine::ln(c[0]);
@@ -166,14 +163,10 @@ TEST(Exp, Steps) {
   // to |t| 2^-64 to the error of t, so the relative error of the result
   // grows with |x|; f2xm1 and the last steps add about one unit.
   const ext cases[][2] = {
-      {1, 2.71828182845904523536028747135266250L},
-      {-1, 0.367879441171442321595523770161460867L},
-      {0.25L, 1.28402541668774148407342056806243646L},
-      {-0.75L, 0.472366552741014707138046550943267913L},
-      {0.5L, 1.64872127070012814684865078781416357L},
-      {100, 2.68811714181613544841262555158001359e43L},
-      {-100, 3.72007597602083596295969580386313834e-44L},
-      {11356, 7.04914579998566243846196748833784963e4931L},
+      {1, 2.71828182845904523536028747135266250L},        {-1, 0.367879441171442321595523770161460867L},
+      {0.25L, 1.28402541668774148407342056806243646L},    {-0.75L, 0.472366552741014707138046550943267913L},
+      {0.5L, 1.64872127070012814684865078781416357L},     {100, 2.68811714181613544841262555158001359e43L},
+      {-100, 3.72007597602083596295969580386313834e-44L}, {11356, 7.04914579998566243846196748833784963e4931L},
   };
   for (const auto& c : cases) {
     ext got = engine::exp(c[0]);

@@ -33,7 +33,9 @@ TEST(Passes, EveryWidthGivesTheCorrectlyRoundedValue) {
     int beyond_table = 0;
     for (int i = 0; i < rounds; ++i) {
       const ext x = ext::from_fields(false, static_cast<unsigned>(16383 - 40 + random() % 80), random() | kTop);
-      const ext y = i % 2 == 0 ? engine::kLn2 : ext::from_fields(random() % 2 == 0, static_cast<unsigned>(1 + random() % 0x7FFD), random() | kTop);
+      const ext y = i % 2 == 0 ? engine::kLn2
+                               : ext::from_fields(random() % 2 == 0, static_cast<unsigned>(1 + random() % 0x7FFD),
+                                                  random() | kTop);
       const ext f = ext::from_fields(random() % 2 == 0, static_cast<unsigned>(16382 - random() % 70), random() | kTop);
       // The 128-bit pass's table ends at |f| < 65/128.
       if (words == 2 && abs(f) >= ext(65) / ext(128)) ++beyond_table;

@@ -17,7 +17,7 @@ struct Output {
 };
 
 Output run(const std::string& input, bool analysis = true, batch::Format format = batch::Format::csv,
-        const std::string& decimal = ".") {
+           const std::string& decimal = ".") {
   batch::Options options;
   options.analysis = analysis;
   options.format = format;
@@ -35,8 +35,8 @@ constexpr const char* kHeader = "Other income,Capitalization rate in %,Deposit,I
 
 TEST(WorksheetBatchAnalysis, CsvColumnsAndDefaults) {
   const Output r = run(std::string(kHeader) + ",hold_years,SELLING_COSTS,price_paid\n" +
-                    "12000,8,20000,6.5,360,5,6,\n"   // an empty price paid: the worksheet's
-                    "12000,8,20000,6.5,360,,,160000\n");  // the default hold, 10 years
+                       "12000,8,20000,6.5,360,5,6,\n"        // an empty price paid: the worksheet's
+                       "12000,8,20000,6.5,360,,,160000\n");  // the default hold, 10 years
   ASSERT_EQ(r.status, 0) << r.err;
   std::istringstream lines(r.out);
   std::string header, first, second;
@@ -91,8 +91,8 @@ TEST(WorksheetBatchAnalysis, CsvFiguresWithTheRegionalSeparator) {
 
 TEST(WorksheetBatchAnalysis, JsonObjectNotesAndRegionalSeparator) {
   const Output r = run(std::string(kHeader) + ",hold_years,extra_principal\n" + "12000,8,20000,\"6,5\",360,2,\n" +
-                        "12000,8,20000,\"6,5\",360,2,-1\n",
-                    true, batch::Format::jsonl, ",");
+                           "12000,8,20000,\"6,5\",360,2,-1\n",
+                       true, batch::Format::jsonl, ",");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::size_t second = r.out.find('\n') + 1;
   const std::string first_row = r.out.substr(0, second);
@@ -112,8 +112,8 @@ TEST(WorksheetBatchAnalysis, JsonObjectNotesAndRegionalSeparator) {
 // target of 8 %: at most 150000.00), in CSV with the regional separator,
 // in JSON as an object inside the analysis.
 TEST(WorksheetBatchAnalysis, OfferFromTargetColumns) {
-  const std::string input = std::string(kHeader) + ",target_cap_rate,target_debt_cover\n" +
-                            "12000,8,20000,\"6,5\",360,8,x\n";
+  const std::string input =
+      std::string(kHeader) + ",target_cap_rate,target_debt_cover\n" + "12000,8,20000,\"6,5\",360,8,x\n";
   const Output csv = run(input, true, batch::Format::csv, ",");
   ASSERT_EQ(csv.status, 0) << csv.err;
   // The targets as given (in their own order), then the highest prices:
@@ -137,15 +137,18 @@ TEST(WorksheetBatchAnalysis, HeaderErrors) {
     const char* error;
   };
   const Row rows[] = {
-      {"Price Paid", "worksheet-batch: line 1, column 1: 'Price Paid' names no analysis input, but comes close to one\n"
-                     "worksheet-batch: did you mean price_paid? If it is a label column, say --label 'Price Paid'\n"},
-      {"hold_year", "worksheet-batch: line 1, column 1: 'hold_year' names no analysis input, but comes close to one\n"
-                    "worksheet-batch: did you mean hold_years? If it is a label column, say --label 'hold_year'\n"},
+      {"Price Paid",
+       "worksheet-batch: line 1, column 1: 'Price Paid' names no analysis input, but comes close to one\n"
+       "worksheet-batch: did you mean price_paid? If it is a label column, say --label 'Price Paid'\n"},
+      {"hold_year",
+       "worksheet-batch: line 1, column 1: 'hold_year' names no analysis input, but comes close to one\n"
+       "worksheet-batch: did you mean hold_years? If it is a label column, say --label 'hold_year'\n"},
       {"target_cashflow",
        "worksheet-batch: line 1, column 1: 'target_cashflow' names no analysis input, but comes close to one\n"
        "worksheet-batch: did you mean target_cash_flow? If it is a label column, say --label 'target_cashflow'\n"},
-      {"irr", "worksheet-batch: line 1, column 1: a label column named 'irr' would clash with the analysis' own "
-              "output column of that name; rename it\n"},
+      {"irr",
+       "worksheet-batch: line 1, column 1: a label column named 'irr' would clash with the analysis' own "
+       "output column of that name; rename it\n"},
   };
   for (const Row& row : rows) {
     const Output r = run(std::string(row.header) + "\n1\n");

@@ -68,7 +68,7 @@ TEST(WorksheetBatchProgram, FixturesGiveTheirExactOutput) {
     int status;
   };
   const Case cases[] = {
-      {"traced", "", 0},                // the traced keystroke's inputs as one row, names mixed
+      {"traced", "", 0},                  // the traced keystroke's inputs as one row, names mixed
       {"cell_names", "--cell-names", 0},  // label columns anywhere, an empty value, EditN header
       {"decimal_comma", "--decimal , --delimiter ';' --cell-names", 0},
       {"quoted", "--cell-names", 0},    // delimiters, quotes and line breaks inside quotes
@@ -76,19 +76,19 @@ TEST(WorksheetBatchProgram, FixturesGiveTheirExactOutput) {
       {"rejected", "--cell-names", 0},  // texts the worksheet rejects: the row's reports
       {"header_only", "", 0},
       {"empty", "", 2},
-      {"blank", "", 2},                 // a byte-order mark and empty lines only
+      {"blank", "", 2},  // a byte-order mark and empty lines only
       {"unterminated", "--cell-names", 2},
       {"after_quote", "--cell-names", 2},
       {"field_count", "--cell-names", 2},
       {"twice", "", 2},
       {"read_only", "", 2},
-      {"cr_only", "--cell-names", 0},   // lone CRs end lines (one inside quotes is data)
-      {"lone_cr", "--cell-names", 0},   // CRLF lines, the last ending in a lone CR
-      {"blanks", "--cell-names", 0},    // runs of blanks, tabs and no-break spaces in names
-      {"near_miss", "", 2},             // a name a letter off: did you mean
-      {"near_edit", "", 2},             // EditN spelt another way
+      {"cr_only", "--cell-names", 0},  // lone CRs end lines (one inside quotes is data)
+      {"lone_cr", "--cell-names", 0},  // CRLF lines, the last ending in a lone CR
+      {"blanks", "--cell-names", 0},   // runs of blanks, tabs and no-break spaces in names
+      {"near_miss", "", 2},            // a name a letter off: did you mean
+      {"near_edit", "", 2},            // EditN spelt another way
       {"label", "--label 'Loan Amout' --cell-names", 0},
-      {"reports", "", 2},               // a label column that clashes with the output's own
+      {"reports", "", 2},  // a label column that clashes with the output's own
       {"spreadsheet_safe", "--spreadsheet-safe --cell-names", 0},
       {"jsonl", "--format jsonl --cell-names", 0},
       {"jsonl_comma", "--format jsonl --decimal , --delimiter ';'", 0},
@@ -114,7 +114,8 @@ TEST(WorksheetBatchProgram, UsageAndFileErrorsGiveStatusTwo) {
     const char* first_err_line;
   };
   const Case cases[] = {
-      {"/nonexistent/properties.csv", "worksheet-batch: cannot read /nonexistent/properties.csv: No such file or directory"},
+      {"/nonexistent/properties.csv",
+       "worksheet-batch: cannot read /nonexistent/properties.csv: No such file or directory"},
       {"--decimal ab", "worksheet-batch: --decimal: needs exactly one character"},
       {"--decimal", "worksheet-batch: --decimal: 1 required C:one character missing"},
       {"--delimiter '\"'", "worksheet-batch: --delimiter: needs one ASCII character other than a quote, CR or LF"},
@@ -124,7 +125,8 @@ TEST(WorksheetBatchProgram, UsageAndFileErrorsGiveStatusTwo) {
       {"a.csv b.csv", "worksheet-batch: The following argument was not expected: b.csv"},
       {"--jobs 0", "worksheet-batch: --jobs: Value 0 not in range 1 to 256"},
       {"--format xml", "worksheet-batch: --format: xml not in {csv,jsonl}"},
-      {"--format jsonl --spreadsheet-safe", "worksheet-batch: --spreadsheet-safe is for CSV output, not --format jsonl"},
+      {"--format jsonl --spreadsheet-safe",
+       "worksheet-batch: --spreadsheet-safe is for CSV output, not --format jsonl"},
       {"--columns 'Edit3,Loan Amout'",
        "worksheet-batch: --columns: 'Loan Amout' names no cell; did you mean 'Loan Amount' (Edit63)?"},
       {"--columns Edit3,edit3", "worksheet-batch: --columns: Edit3 (sq m./unit, row 1) is named twice"},
@@ -251,8 +253,13 @@ Records generated_properties(int count, unsigned seed, const std::string& separa
     for (const int cell : inputs) {
       std::string value;
       switch (random() % 8) {
-        case 0: case 1: case 2: break;  // left empty
-        case 3: value = odd[random() % odd.size()]; break;
+        case 0:
+        case 1:
+        case 2:
+          break;  // left empty
+        case 3:
+          value = odd[random() % odd.size()];
+          break;
         default:
           value = std::to_string(1 + random() % (cell == 66 ? 400 : 3000));
           if (random() % 3 == 0) value += separator + std::to_string(random() % 100);
@@ -281,7 +288,8 @@ std::vector<std::vector<std::string>> replayed(const Records& input, const std::
     std::string script = "decimal " + separator + "\n";
     for (const auto& [position, column] : entries) {
       const std::string& value = input[row][column];
-      if (!value.empty()) script += "set " + engine::cell_name(order[static_cast<std::size_t>(position)]) + " " + value + "\n";
+      if (!value.empty())
+        script += "set " + engine::cell_name(order[static_cast<std::size_t>(position)]) + " " + value + "\n";
     }
     script += "dump\n";
     std::istringstream in(script);
@@ -379,7 +387,10 @@ TEST(WorksheetBatch, HeaderNamesEveryCellOnceByEitherName) {
     EXPECT_EQ(batch::cell_named(label), 0) << label;
   }
   // Every run of blanks inside a name is one space.
-  for (const char* name : {"Loan  Amount", "Loan\tAmount", "Loan\xC2\xA0" "Amount", " loan \xC2\xA0\t amount\t"}) {
+  for (const char* name : {"Loan  Amount", "Loan\tAmount",
+                           "Loan\xC2\xA0"
+                           "Amount",
+                           " loan \xC2\xA0\t amount\t"}) {
     EXPECT_EQ(batch::cell_named(name), 63) << name;
   }
 }

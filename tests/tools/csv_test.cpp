@@ -36,25 +36,33 @@ TEST(CsvReader, ReadsQuotedFieldsDelimitersAndLineEnds) {
       {"a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}},
       {"a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}},
       {"a,b\n1,2", {{"a", "b"}, {"1", "2"}}},                     // no line end at the end
-      {"a,,\n", {{"a", "", ""}}},                                  // empty fields
-      {"\"x,y\",\"say \"\"hi\"\"\"\n", {{"x,y", "say \"hi\""}}},   // delimiter and doubled quotes
+      {"a,,\n", {{"a", "", ""}}},                                 // empty fields
+      {"\"x,y\",\"say \"\"hi\"\"\"\n", {{"x,y", "say \"hi\""}}},  // delimiter and doubled quotes
       {"\"two\nlines\",\"crlf\r\nkept\"\n", {{"two\nlines", "crlf\r\nkept"}}},
       {"\"\",\"\"\n", {{"", ""}}},
-      {"ab\"c,d\"\n", {{"ab\"c", "d\""}}},                         // quotes inside an unquoted field are data
-      {"a,b\r1,2\r", {{"a", "b"}, {"1", "2"}}},                   // lone CRs end lines
-      {"a\rb,c\r\n", {{"a"}, {"b", "c"}}},                          // each line its own end
-      {"a,b\r\n1,100\r", {{"a", "b"}, {"1", "100"}}},             // a lone CR at the very end
+      {"ab\"c,d\"\n", {{"ab\"c", "d\""}}},             // quotes inside an unquoted field are data
+      {"a,b\r1,2\r", {{"a", "b"}, {"1", "2"}}},        // lone CRs end lines
+      {"a\rb,c\r\n", {{"a"}, {"b", "c"}}},             // each line its own end
+      {"a,b\r\n1,100\r", {{"a", "b"}, {"1", "100"}}},  // a lone CR at the very end
       {"a\r", {{"a"}}},
-      {"\"q\"\r\"r\"\r", {{"q"}, {"r"}}},                           // after a closing quote too
-      {"\"in\rside\"\r", {{"in\rside"}}},                            // inside quotes: data
-      {"\r\r\na\r\r\n\rb\r", {{"a"}, {"b"}}},                      // empty lines of any end
-      {"\n\na\n\r\n\nb\n\n", {{"a"}, {"b"}}},                      // empty lines are no records
-      {"\"\"\n", {{""}}},                                          // but a quoted empty field is one
-      {" a , b \n", {{" a ", " b "}}},                             // nothing is trimmed
-      {"\xEF\xBB\xBF" "a,b\n", {{"a", "b"}}},                      // byte-order mark
+      {"\"q\"\r\"r\"\r", {{"q"}, {"r"}}},      // after a closing quote too
+      {"\"in\rside\"\r", {{"in\rside"}}},      // inside quotes: data
+      {"\r\r\na\r\r\n\rb\r", {{"a"}, {"b"}}},  // empty lines of any end
+      {"\n\na\n\r\n\nb\n\n", {{"a"}, {"b"}}},  // empty lines are no records
+      {"\"\"\n", {{""}}},                      // but a quoted empty field is one
+      {" a , b \n", {{" a ", " b "}}},         // nothing is trimmed
+      {"\xEF\xBB\xBF"
+       "a,b\n",
+       {{"a", "b"}}},  // byte-order mark
       {"\xEF\xBB\xBF\"q\"\n", {{"q"}}},
-      {"\xEF\xBB" "a\n", {{"\xEF\xBB" "a"}}},                      // only the start of one: data
-      {"\xEF\xBB\xBF\xEF\xBB\xBF" "a\n", {{"\xEF\xBB\xBF" "a"}}},  // only the first is skipped
+      {"\xEF\xBB"
+       "a\n",
+       {{"\xEF\xBB"
+         "a"}}},  // only the start of one: data
+      {"\xEF\xBB\xBF\xEF\xBB\xBF"
+       "a\n",
+       {{"\xEF\xBB\xBF"
+         "a"}}},  // only the first is skipped
       {"a;b,c\n\"x;\";y\n", {{"a", "b,c"}, {"x;", "y"}}, ';'},
       {"", {}},
       {"\xEF\xBB\xBF", {}},
@@ -73,11 +81,11 @@ TEST(CsvReader, MalformedInputNamesItsLineAndColumn) {
   const Case cases[] = {
       {"a,b\n1,\"open\n\nstill open", 2, 2},  // the line where the quote opened
       {"\"", 1, 1},
-      {"a\n\"x\"y,b\n", 2, 1},                 // text after a closing quote
+      {"a\n\"x\"y,b\n", 2, 1},  // text after a closing quote
       {"a\n\"x\" ,b\n", 2, 1},
       {"a,\"x\" \rb\n", 1, 2},
-      {"a\r\"x\ry\"z\r", 3, 1},                // lines counted by lone CRs, inside quotes too
-      {"a\r\n\"x\r\ny\"z\r\n", 3, 1},            // CRLF counted once
+      {"a\r\"x\ry\"z\r", 3, 1},        // lines counted by lone CRs, inside quotes too
+      {"a\r\n\"x\r\ny\"z\r\n", 3, 1},  // CRLF counted once
       {"a\n\"x\ny\"z\n", 3, 1},
   };
   for (const Case& c : cases) {

@@ -119,9 +119,7 @@ TEST(OrderedMap, AnItemTakeThrowsFromStaysAndTheMapStopsCleanly) {
   for (const unsigned threads : {1u, 3u}) {
     std::vector<int> taken;
     try {
-      batch::OrderedMap<Item> map(threads, [] {
-        return [](Item& item) { item.result = item.value; };
-      });
+      batch::OrderedMap<Item> map(threads, [] { return [](Item& item) { item.result = item.value; }; });
       for (int i = 0; i < 40; ++i) {
         std::unique_ptr<Item> item = map.spare();
         item->value = i;

@@ -43,15 +43,16 @@ TEST(ReplayScript, EditsShowTheTextsExactly) {
       "\n"
       "set Edit9 12.5\n"
       "type Edit9 7\n"
-      "type Edit67 a b\n"            // blanks are typed too
+      "type Edit67 a b\n"  // blanks are typed too
       "back Edit67 2\n"
-      "set Edit69  two  blanks \n"   // everything after the single space
-      "type Edit70 \xE2\x82\xAC" "5\n"   // one keystroke for the euro sign
+      "set Edit69  two  blanks \n"  // everything after the single space
+      "type Edit70 \xE2\x82\xAC"
+      "5\n"  // one keystroke for the euro sign
       "back Edit70 1\n"
       "set Edit71 gone\n"
       "clear Edit71\n"
-      "back Edit71 3\n"              // on an empty text: nothing
-      "type Edit4 9\n"               // read-only: refused, prints nothing
+      "back Edit71 3\n"  // on an empty text: nothing
+      "type Edit4 9\n"   // read-only: refused, prints nothing
       "decimal ,\n"
       "dump\n");
   EXPECT_EQ(run.status, 0);
@@ -129,8 +130,7 @@ TEST(WorksheetReplayProgram, ReadsAFileOrStandardInputAndReportsScriptErrors) {
     std::ofstream script(script_path);
     script << "set Edit9 42\ndump\nbogus\n";
   }
-  const std::string command =
-      std::string(WORKSHEET_REPLAY) + " " + script_path + " 2>" + script_path + ".err";
+  const std::string command = std::string(WORKSHEET_REPLAY) + " " + script_path + " 2>" + script_path + ".err";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string out;

@@ -79,8 +79,8 @@ class CommandLineTest : public QObject {
     QTest::addColumn<QString>("expected");  // the whole output, or a line it holds
     QTest::newRow("--version") << QStringList{"--version"} << kVersionLine;
     QTest::newRow("-v") << QStringList{"-v"} << kVersionLine;
-    QTest::newRow("Qt's options beside it") << QStringList{"-platform", "xcb", "-style", "Fusion", "--version"}
-                                            << kVersionLine;
+    QTest::newRow("Qt's options beside it")
+        << QStringList{"-platform", "xcb", "-style", "Fusion", "--version"} << kVersionLine;
     QTest::newRow("--help") << QStringList{"--help"} << QStringLiteral("  -v, --version ");
     QTest::newRow("-h") << QStringList{"-h"} << QStringLiteral("  -h, --help ");
     QTest::newRow("--help-all lists Qt's options") << QStringList{"--help-all"} << QStringLiteral("  --platform ");
@@ -103,13 +103,15 @@ class CommandLineTest : public QObject {
   void errors_end_with_status_1_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown long option") << QStringList{"--bogus"} << QStringLiteral("brackwood: Unknown option 'bogus'.\n");
+    QTest::newRow("unknown long option") << QStringList{"--bogus"}
+                                         << QStringLiteral("brackwood: Unknown option 'bogus'.\n");
     QTest::newRow("unknown short option") << QStringList{"-x"} << QStringLiteral("brackwood: Unknown option 'x'.\n");
-    QTest::newRow("unknown option beside --version") << QStringList{"--version", "--bogus"}
-                                                     << QStringLiteral("brackwood: Unknown option 'bogus'.\n");
+    QTest::newRow("unknown option beside --version")
+        << QStringList{"--version", "--bogus"} << QStringLiteral("brackwood: Unknown option 'bogus'.\n");
     QTest::newRow("an argument") << QStringList{"property.csv"}
                                  << QStringLiteral("brackwood: unexpected argument 'property.csv'; see --help\n");
-    QTest::newRow("--help as the value of Qt's option") << QStringList{"-qwindowtitle", "--help"}
+    QTest::newRow("--help as the value of Qt's option")
+        << QStringList{"-qwindowtitle", "--help"}
         << QStringLiteral("brackwood: a help or version option was taken as the value of a Qt option\n");
   }
   void errors_end_with_status_1() {
@@ -154,10 +156,10 @@ class CommandLineTest : public QObject {
     QTest::newRow("DISPLAY=:77") << QStringList{"DISPLAY=:77"} << QStringList{} << QStringLiteral("X11 display ':77'");
     QTest::newRow("DISPLAY=nonsense") << QStringList{"DISPLAY=nonsense"} << QStringList{}
                                       << QStringLiteral("X11 display 'nonsense'");
-    QTest::newRow("WAYLAND_DISPLAY=bogus") << QStringList{"WAYLAND_DISPLAY=bogus"} << QStringList{}
-                                           << QStringLiteral("Wayland display 'bogus'");
-    QTest::newRow("QT_QPA_PLATFORM=wayland") << QStringList{"QT_QPA_PLATFORM=wayland"} << QStringList{}
-                                             << QStringLiteral("Wayland display 'wayland-0'");
+    QTest::newRow("WAYLAND_DISPLAY=bogus")
+        << QStringList{"WAYLAND_DISPLAY=bogus"} << QStringList{} << QStringLiteral("Wayland display 'bogus'");
+    QTest::newRow("QT_QPA_PLATFORM=wayland")
+        << QStringList{"QT_QPA_PLATFORM=wayland"} << QStringList{} << QStringLiteral("Wayland display 'wayland-0'");
     QTest::newRow("-platform xcb") << QStringList{"DISPLAY=:77"} << QStringList{"-platform", "xcb"}
                                    << QStringLiteral("X11 display ':77'");
   }
@@ -190,36 +192,41 @@ class CommandLineTest : public QObject {
     QTest::addColumn<QString>("platform");  // QT_QPA_PLATFORM
     QTest::addColumn<bool>("x11");          // whether each answers
     QTest::addColumn<bool>("wayland");
-    QTest::addColumn<QString>("error");     // the line after "brackwood: ", empty for none
-    QTest::addColumn<QString>("handed");    // the platform handed to Qt
-    const QString reach = QStringLiteral("cannot reach the %1; choose another with --platform NAME, DISPLAY or "
-                                         "WAYLAND_DISPLAY");
-    const QString none = QStringLiteral("there is no platform %1; the platforms installed are offscreen, wayland, "
-                                        "xcb; choose one with --platform NAME");
-    QTest::newRow("Qt's choice, Wayland answers") << QStringList{} << "" << false << true << "" << "";
-    QTest::newRow("Qt's choice, only X11 answers") << QStringList{} << "" << true << false << "" << "xcb";
-    QTest::newRow("Qt's choice, neither") << QStringList{} << "" << false << false
-                                          << reach.arg("Wayland display 'w', X11 display ':9'") << "";
-    QTest::newRow("QT_QPA_PLATFORM=xcb, only Wayland answers") << QStringList{} << "xcb" << false << true
-                                                               << reach.arg("X11 display ':9'") << "";
+    QTest::addColumn<QString>("error");   // the line after "brackwood: ", empty for none
+    QTest::addColumn<QString>("handed");  // the platform handed to Qt
+    const QString reach = QStringLiteral(
+        "cannot reach the %1; choose another with --platform NAME, DISPLAY or "
+        "WAYLAND_DISPLAY");
+    const QString none = QStringLiteral(
+        "there is no platform %1; the platforms installed are offscreen, wayland, "
+        "xcb; choose one with --platform NAME");
+    QTest::newRow("Qt's choice, Wayland answers") << QStringList{} << "" << false << true << ""
+                                                  << "";
+    QTest::newRow("Qt's choice, only X11 answers") << QStringList{} << "" << true << false << ""
+                                                   << "xcb";
+    QTest::newRow("Qt's choice, neither")
+        << QStringList{} << "" << false << false << reach.arg("Wayland display 'w', X11 display ':9'") << "";
+    QTest::newRow("QT_QPA_PLATFORM=xcb, only Wayland answers")
+        << QStringList{} << "xcb" << false << true << reach.arg("X11 display ':9'") << "";
     QTest::newRow("a list, its second answers") << QStringList{} << "wayland;xcb:option=1" << true << false << ""
                                                 << "xcb:option=1";
-    QTest::newRow("-platform over QT_QPA_PLATFORM") << QStringList{"-platform", "wayland"} << "xcb" << true << false
-                                                    << reach.arg("Wayland display 'w'") << "";
-    QTest::newRow("-display names the X11 display") << QStringList{"-display", ":5"} << "xcb" << false << false
-                                                    << reach.arg("X11 display ':5'") << "";
-    QTest::newRow("another platform, installed") << QStringList{} << "offscreen" << false << false << "" << "";
-    QTest::newRow("a platform not installed") << QStringList{} << "bogus" << true << true << none.arg("'bogus'")
-                                              << "";
-    QTest::newRow("-platform x11, no such platform") << QStringList{"-platform", "x11"} << "" << true << true
-                                                     << none.arg("'x11'") << "";
+    QTest::newRow("-platform over QT_QPA_PLATFORM")
+        << QStringList{"-platform", "wayland"} << "xcb" << true << false << reach.arg("Wayland display 'w'") << "";
+    QTest::newRow("-display names the X11 display")
+        << QStringList{"-display", ":5"} << "xcb" << false << false << reach.arg("X11 display ':5'") << "";
+    QTest::newRow("another platform, installed") << QStringList{} << "offscreen" << false << false << ""
+                                                 << "";
+    QTest::newRow("a platform not installed") << QStringList{} << "bogus" << true << true << none.arg("'bogus'") << "";
+    QTest::newRow("-platform x11, no such platform")
+        << QStringList{"-platform", "x11"} << "" << true << true << none.arg("'x11'") << "";
     QTest::newRow("two not installed") << QStringList{} << "Bogus:a=1;also;bogus" << true << true
                                        << none.arg("'bogus' or 'also'") << "";
     QTest::newRow("one not installed, then one") << QStringList{} << "bogus;Offscreen" << false << false << ""
                                                  << "Offscreen";
     QTest::newRow("Wayland unreached, then one") << QStringList{} << "wayland;offscreen" << true << false << ""
                                                  << "offscreen";
-    QTest::newRow("--help needs none") << QStringList{"--help"} << "bogus" << false << false << "" << "";
+    QTest::newRow("--help needs none") << QStringList{"--help"} << "bogus" << false << false << ""
+                                       << "";
   }
   void a_platform_that_can_be_had_is_enough() {
     QFETCH(QStringList, arguments);
@@ -346,8 +353,10 @@ class CommandLineTest : public QObject {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) QSKIP("Xvfb is not installed");
     const QTemporaryDir folder;
     QProcess server;
-    server.start(QStringLiteral("sh"), {"-c", "exec Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>\"$0\" "
-                                        ">/dev/null 2>&1", folder.filePath(QStringLiteral("display"))});
+    server.start(QStringLiteral("sh"), {"-c",
+                                        "exec Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>\"$0\" "
+                                        ">/dev/null 2>&1",
+                                        folder.filePath(QStringLiteral("display"))});
     QVERIFY(server.waitForStarted());
     const auto stop_server = qScopeGuard([&] {
       server.terminate();

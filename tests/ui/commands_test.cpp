@@ -103,8 +103,8 @@ class CommandsTest : public QObject {
       int cell;
       const char* keys;
     };
-    const Entry entries[] = {{3, "50"}, {5, "1000"},   {2, "5"},  {10, "100"}, {61, "8"},
-                             {64, "100000"}, {65, "10"}, {66, "240"}, {1, "4"}};
+    const Entry entries[] = {{3, "50"},      {5, "1000"}, {2, "5"},    {10, "100"}, {61, "8"},
+                             {64, "100000"}, {65, "10"},  {66, "240"}, {1, "4"}};
 
     uitest::RecordingReporter headless_reporter;
     calc::Application application(headless_reporter);
@@ -476,8 +476,7 @@ class CommandsTest : public QObject {
     QTest::addColumn<int>("dialogs");
     QTest::addColumn<QStringList>("reports");
     QTest::newRow("default printer") << true << 1 << QStringList{};
-    QTest::newRow("no default printer") << false << 0
-                                        << QStringList{"There is no default printer currently selected."};
+    QTest::newRow("no default printer") << false << 0 << QStringList{"There is no default printer currently selected."};
   }
   void printer_setup() {
     QFETCH(bool, has_default);

@@ -356,7 +356,7 @@ class DesktopTest : public QObject {
     QCOMPARE(per_step, (std::map<int, int>{{1, 45}, {2, 10}, {3, 4}, {4, 3}, {5, 7}, {6, 2}}));
 
     const std::map<int, QString> examples = {
-        {1, "Step 1: Property income"},           // on the window, over box 1
+        {1, "Step 1: Property income"},  // on the window, over box 1
         {47, "Step 1: Property income"},
         {10, "Step 2: Average Expenses per unit / year"},
         {55, "Step 2: Average Expenses per unit / year"},  // on the window, under box 2

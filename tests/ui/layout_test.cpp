@@ -18,9 +18,7 @@ namespace {
 
 QRect qrect(const catalogue::Rect& r) { return {r.left, r.top, r.width, r.height}; }
 
-QString qname(std::string_view name) {
-  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
+QString qname(std::string_view name) { return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())); }
 
 // The window position of a widget inside the client area.
 QRect in_window(const ui::TForm1& form, const QWidget* widget) {
@@ -72,9 +70,8 @@ class LayoutTest : public QObject {
     for (QObject* child : shown.form.client()->children()) {
       if (child->isWidgetType()) order << child->objectName();
     }
-    QCOMPARE(order, QStringList({"Label27", "GroupBox1", "Edit1", "Button1", "Edit12", "Edit13",
-                                 "GroupBox2", "Edit55", "GroupBox3", "GroupBox4", "GroupBox5",
-                                 "GroupBox6", "Memo1"}));
+    QCOMPARE(order, QStringList({"Label27", "GroupBox1", "Edit1", "Button1", "Edit12", "Edit13", "GroupBox2", "Edit55",
+                                 "GroupBox3", "GroupBox4", "GroupBox5", "GroupBox6", "Memo1"}));
   }
 
   void client_area_is_fixed_without_maximise() {
@@ -140,7 +137,8 @@ class LayoutTest : public QObject {
     QList<QWidget*> others;
     for (QWidget* widget : form.client()->findChildren<QWidget*>()) {
       const bool clipped_away = !QRect(QPoint(0, 0), widget->parentWidget()->size()).intersects(widget->geometry());
-      if (!qobject_cast<QGroupBox*>(widget) && !clipped_away && catalogue::find_control(widget->objectName().toStdString())) {
+      if (!qobject_cast<QGroupBox*>(widget) && !clipped_away &&
+          catalogue::find_control(widget->objectName().toStdString())) {
         others << widget;
       }
     }
@@ -156,8 +154,7 @@ class LayoutTest : public QObject {
       const QRect placed = in_window(form, label);
       for (QWidget* other : others) {
         if (other == label) continue;
-        QVERIFY2(!placed.intersects(in_window(form, other)),
-                 qPrintable(name + " overlaps " + other->objectName()));
+        QVERIFY2(!placed.intersects(in_window(form, other)), qPrintable(name + " overlaps " + other->objectName()));
       }
     }
   }
@@ -182,7 +179,8 @@ class LayoutTest : public QObject {
     QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(memo, Qt::Key_Return);
     QTest::keyClicks(memo, "second line");
-    QCOMPARE(memo->toPlainText(), QStringLiteral("User's Notes - Estate name, Owner's particulars etc....\nsecond line"));
+    QCOMPARE(memo->toPlainText(),
+             QStringLiteral("User's Notes - Estate name, Owner's particulars etc....\nsecond line"));
 
     QPushButton* button = shown.form.exit_button();
     QCOMPARE(button->objectName(), QStringLiteral("Button1"));
@@ -196,15 +194,13 @@ class LayoutTest : public QObject {
   // Shift+Tab walks it backwards.
   void tab_cycle() {
     const QStringList cycle = {
-        "Edit3",  "Edit4",  "Edit5",  "Edit6",  "Edit7",  "Edit2",  "Edit8",  "Edit9",  "Edit11",
-        "Edit14", "Edit15", "Edit16", "Edit17", "Edit18", "Edit20", "Edit21", "Edit22", "Edit23",
-        "Edit24", "Edit25", "Edit26", "Edit28", "Edit29", "Edit30", "Edit32", "Edit33", "Edit34",
-        "Edit35", "Edit36", "Edit37", "Edit38", "Edit39", "Edit40", "Edit41", "Edit42", "Edit44",
-        "Edit45", "Edit46", "Edit47", "Edit48", "Edit49", "Edit50", "Edit1",  "Button1", "Edit12",
-        "Edit13", "Edit10", "Edit19", "Edit27", "Edit31", "Edit43", "Edit51", "Edit52", "Edit53",
-        "Edit54", "Edit55", "Edit56", "Edit57", "Edit58", "Edit59", "Edit60", "Edit61", "Edit62",
-        "Edit63", "Edit64", "Edit65", "Edit66", "Edit67", "Edit68", "Edit71", "Edit69", "Edit70",
-        "Memo1"};
+        "Edit3",  "Edit4",  "Edit5",  "Edit6",  "Edit7",  "Edit2",  "Edit8",  "Edit9",  "Edit11", "Edit14", "Edit15",
+        "Edit16", "Edit17", "Edit18", "Edit20", "Edit21", "Edit22", "Edit23", "Edit24", "Edit25", "Edit26", "Edit28",
+        "Edit29", "Edit30", "Edit32", "Edit33", "Edit34", "Edit35", "Edit36", "Edit37", "Edit38", "Edit39", "Edit40",
+        "Edit41", "Edit42", "Edit44", "Edit45", "Edit46", "Edit47", "Edit48", "Edit49", "Edit50", "Edit1",  "Button1",
+        "Edit12", "Edit13", "Edit10", "Edit19", "Edit27", "Edit31", "Edit43", "Edit51", "Edit52", "Edit53", "Edit54",
+        "Edit55", "Edit56", "Edit57", "Edit58", "Edit59", "Edit60", "Edit61", "Edit62", "Edit63", "Edit64", "Edit65",
+        "Edit66", "Edit67", "Edit68", "Edit71", "Edit69", "Edit70", "Memo1"};
     QStringList derived;
     for (std::string_view name : catalogue::tab_cycle()) derived << qname(name);
     QCOMPARE(derived, cycle);

@@ -89,8 +89,10 @@ class MenuTest : public QObject {
     QCOMPARE(static_cast<std::size_t>(all.size()), items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
       const QAction* action = all.at(static_cast<qsizetype>(i));
-      QCOMPARE(caption(action), QString::fromUtf8(items[i].caption.data(), static_cast<qsizetype>(items[i].caption.size())));
-      QCOMPARE(action->objectName(), QString::fromUtf8(items[i].name.data(), static_cast<qsizetype>(items[i].name.size())));
+      QCOMPARE(caption(action),
+               QString::fromUtf8(items[i].caption.data(), static_cast<qsizetype>(items[i].caption.size())));
+      QCOMPARE(action->objectName(),
+               QString::fromUtf8(items[i].name.data(), static_cast<qsizetype>(items[i].name.size())));
       const bool has_children = i + 1 < items.size() && items[i + 1].depth > items[i].depth;
       QCOMPARE(action->menu() != nullptr, has_children);
     }
@@ -99,28 +101,45 @@ class MenuTest : public QObject {
   void captions_exactly_as_stored_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("Advice") << "Principles1" << "Advice";
-    QTest::newRow("Electicity") << "Electicity1" << "Electicity";
-    QTest::newRow("drains") << "locks1" << "drains";
-    QTest::newRow("Water Pipes") << "Pipes1" << "Water Pipes";
-    QTest::newRow("are your offer") << "Yourpropertyvalueisyouroffer1" << "Your property value are your offer";
-    QTest::newRow("is transferable") << "Residentdepositsistransferable1" << "Resident deposits is transferable";
-    QTest::newRow("occupence 1") << "Actualpotentialincome1" << "Actual potential income (100% occupence)";
+    QTest::newRow("Advice") << "Principles1"
+                            << "Advice";
+    QTest::newRow("Electicity") << "Electicity1"
+                                << "Electicity";
+    QTest::newRow("drains") << "locks1"
+                            << "drains";
+    QTest::newRow("Water Pipes") << "Pipes1"
+                                 << "Water Pipes";
+    QTest::newRow("are your offer") << "Yourpropertyvalueisyouroffer1"
+                                    << "Your property value are your offer";
+    QTest::newRow("is transferable") << "Residentdepositsistransferable1"
+                                     << "Resident deposits is transferable";
+    QTest::newRow("occupence 1") << "Actualpotentialincome1"
+                                 << "Actual potential income (100% occupence)";
     QTest::newRow("occupence 2") << "Futurepotentialincome1"
                                  << "Future potential income (100% occupence, todays market rents, other income)";
-    QTest::newRow("trailing blank") << "ProfitNettincomeLoanpayment1" << "Profit = Nett income - Loan payment ";
-    QTest::newRow("blank inside") << "Actualincome1" << "Actual income ( real figures of last year)";
-    QTest::newRow("Levy") << "Levyifsingleunitisownedinmultiunit1" << "Levy if any";
-    QTest::newRow("pool") << "pool1" << "pool";
-    QTest::newRow("Pool") << "Pool2" << "Pool";
-    QTest::newRow("digits first") << "N24monthsofincomeandexpensesrecords1" << "24 months of income and expenses records";
-    QTest::newRow("program") << "ThisprogramBrackwood1" << "This program: Brackwood";
-    QTest::newRow("version") << "version701" << "version 7.0";
+    QTest::newRow("trailing blank") << "ProfitNettincomeLoanpayment1"
+                                    << "Profit = Nett income - Loan payment ";
+    QTest::newRow("blank inside") << "Actualincome1"
+                                  << "Actual income ( real figures of last year)";
+    QTest::newRow("Levy") << "Levyifsingleunitisownedinmultiunit1"
+                          << "Levy if any";
+    QTest::newRow("pool") << "pool1"
+                          << "pool";
+    QTest::newRow("Pool") << "Pool2"
+                          << "Pool";
+    QTest::newRow("digits first") << "N24monthsofincomeandexpensesrecords1"
+                                  << "24 months of income and expenses records";
+    QTest::newRow("program") << "ThisprogramBrackwood1"
+                             << "This program: Brackwood";
+    QTest::newRow("version") << "version701"
+                             << "version 7.0";
     QTest::newRow("credit") << "Basedonstandardmethods1"
                             << "Based on standard methods: rent by unit size less vacancy, capitalization rate, "
                                "annuity loan";
-    QTest::newRow("home page") << "Homepage1" << "Home page: none yet";
-    QTest::newRow("e-mail") << "Email1" << "E-mail: none yet";
+    QTest::newRow("home page") << "Homepage1"
+                               << "Home page: none yet";
+    QTest::newRow("e-mail") << "Email1"
+                            << "E-mail: none yet";
   }
   void captions_exactly_as_stored() {
     QFETCH(QString, name);

@@ -74,7 +74,8 @@ class Scheduler {
     cupsd_path_ = find_program("cupsd");
     if (cupsd_path_.isEmpty()) return "cupsd is not installed (Debian package cups-daemon)";
     for (const char* client : {"lpadmin", "lpstat", "lp", "cupsdisable"}) {
-      if (find_program(client).isEmpty()) return QString("%1 is not installed (Debian package cups-client)").arg(client);
+      if (find_program(client).isEmpty())
+        return QString("%1 is not installed (Debian package cups-client)").arg(client);
     }
     if (!dir_.isValid()) return "no temporary folder: " + dir_.errorString();
     const QDir dir(dir_.path());
@@ -86,35 +87,34 @@ class Scheduler {
     const QString cupsd_conf = dir.filePath("root/cupsd.conf");
     // Every file the scheduler writes goes into the folder; it serves no
     // network port, browses for no printers and shares none.
-    const bool written =
-        write_file(files_conf, QString("ServerRoot %1/root\n"
-                                       "RequestRoot %1/spool\n"
-                                       "TempDir %1/tmp\n"
-                                       "CacheDir %1/cache\n"
-                                       "StateDir %1/state\n"
-                                       "ServerKeychain %1/root/ssl\n"
-                                       "FileDevice Yes\n"
-                                       "Printcap %1/state/printcap\n"
-                                       "ErrorLog %1/log/error_log\n"
-                                       "AccessLog %1/log/access_log\n"
-                                       "PageLog %1/log/page_log\n")
-                                   .arg(dir_.path())) &&
-        write_file(cupsd_conf, QString("Listen %1\n"
-                                       "Browsing No\n"
-                                       "DefaultShared No\n"
-                                       "WebInterface No\n"
-                                       "LogLevel warn\n"
-                                       "DefaultAuthType None\n"
-                                       "<Policy default>\n"
-                                       "  JobPrivateAccess default\n"
-                                       "  JobPrivateValues default\n"
-                                       "  SubscriptionPrivateAccess default\n"
-                                       "  SubscriptionPrivateValues default\n"
-                                       "  <Limit All>\n"
-                                       "    Order deny,allow\n"
-                                       "  </Limit>\n"
-                                       "</Policy>\n")
-                                   .arg(socket_));
+    const bool written = write_file(files_conf, QString("ServerRoot %1/root\n"
+                                                        "RequestRoot %1/spool\n"
+                                                        "TempDir %1/tmp\n"
+                                                        "CacheDir %1/cache\n"
+                                                        "StateDir %1/state\n"
+                                                        "ServerKeychain %1/root/ssl\n"
+                                                        "FileDevice Yes\n"
+                                                        "Printcap %1/state/printcap\n"
+                                                        "ErrorLog %1/log/error_log\n"
+                                                        "AccessLog %1/log/access_log\n"
+                                                        "PageLog %1/log/page_log\n")
+                                                    .arg(dir_.path())) &&
+                         write_file(cupsd_conf, QString("Listen %1\n"
+                                                        "Browsing No\n"
+                                                        "DefaultShared No\n"
+                                                        "WebInterface No\n"
+                                                        "LogLevel warn\n"
+                                                        "DefaultAuthType None\n"
+                                                        "<Policy default>\n"
+                                                        "  JobPrivateAccess default\n"
+                                                        "  JobPrivateValues default\n"
+                                                        "  SubscriptionPrivateAccess default\n"
+                                                        "  SubscriptionPrivateValues default\n"
+                                                        "  <Limit All>\n"
+                                                        "    Order deny,allow\n"
+                                                        "  </Limit>\n"
+                                                        "</Policy>\n")
+                                                    .arg(socket_));
     if (!written) return "cannot write the scheduler's configuration in " + dir_.path();
 
     cupsd_.setProcessChannelMode(QProcess::MergedChannels);
@@ -207,11 +207,11 @@ QString without_access_key(QString text) { return text.remove(u'&'); }
 // A modal dialog as it was seen before the driver pressed one of its buttons.
 struct SeenDialog {
   QString title;
-  QString confirm;         // the text of the button that accepts
-  QString cancel;          // the text of the button that rejects
-  QStringList others;      // any further shown button of the button box
-  QStringList choices;     // the items of the shown drop-down lists
-  QStringList buttons;     // every shown, enabled push button outside the button box
+  QString confirm;      // the text of the button that accepts
+  QString cancel;       // the text of the button that rejects
+  QStringList others;   // any further shown button of the button box
+  QStringList choices;  // the items of the shown drop-down lists
+  QStringList buttons;  // every shown, enabled push button outside the button box
 };
 
 SeenDialog look_at(QWidget* dialog) {
@@ -310,7 +310,8 @@ class PrinterTest : public QObject {
 
  private Q_SLOTS:
   void initTestCase() {
-    QVERIFY2(ui::PrintingModule(ui::printing_module_path()).has_default_printer(), "the scheduler's default printer is not seen as the default");
+    QVERIFY2(ui::PrintingModule(ui::printing_module_path()).has_default_printer(),
+             "the scheduler's default printer is not seen as the default");
   }
 
   // The dialog that "Printer Setup" opens, and the answers to it: the window
@@ -320,10 +321,8 @@ class PrinterTest : public QObject {
     QTest::addColumn<int>("dialogs");
     QTest::newRow("confirmed") << QStringList{"OK"} << 1;
     QTest::newRow("cancelled") << QStringList{"Cancel"} << 1;
-    QTest::newRow("properties confirmed, then the setup")
-        << QStringList{"Properties", "OK", "OK"} << 2;
-    QTest::newRow("properties cancelled, then the setup")
-        << QStringList{"Properties", "Cancel", "Cancel"} << 2;
+    QTest::newRow("properties confirmed, then the setup") << QStringList{"Properties", "OK", "OK"} << 2;
+    QTest::newRow("properties cancelled, then the setup") << QStringList{"Properties", "Cancel", "Cancel"} << 2;
   }
   void printer_setup() {
     QFETCH(QStringList, steps);
@@ -393,8 +392,7 @@ int main(int argc, char** argv) {
   // The cups-pdf backend is root's alone: a scheduler that another user runs
   // cannot see it and sends the same printer to /dev/null instead.
   const QString device = geteuid() == 0 ? "cups-pdf:/" : "file:/dev/null";
-  const Scheduler::Run added =
-      own.client("lpadmin", {"-p", kPrinter, "-E", "-v", device, "-P", kPrinterDriver});
+  const Scheduler::Run added = own.client("lpadmin", {"-p", kPrinter, "-E", "-v", device, "-P", kPrinterDriver});
   const Scheduler::Run made_default = own.client("lpadmin", {"-d", kPrinter});
   // Stopped, the printer still takes jobs but runs none: a job that reached
   // it would be listed and spooled, and no file would be written.

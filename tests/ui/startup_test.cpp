@@ -64,9 +64,9 @@ class StartupTest : public QObject {
   // the locale itself writes it.
   void mapped_settings_write_the_locale_short_date_data() {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"en_US", "en_GB", "en_ZA", "de_DE", "de_CH", "fr_FR", "nl_NL", "es_ES",
-                             "it_IT", "pt_BR", "pl_PL", "sv_SE", "fi_FI", "ru_RU", "ja_JP", "ko_KR",
-                             "zh_CN", "hu_HU", "cs_CZ", "af_ZA", "bg_BG", "lt_LT", "tr_TR", "he_IL"}) {
+    for (const char* name :
+         {"en_US", "en_GB", "en_ZA", "de_DE", "de_CH", "fr_FR", "nl_NL", "es_ES", "it_IT", "pt_BR", "pl_PL", "sv_SE",
+          "fi_FI", "ru_RU", "ja_JP", "ko_KR", "zh_CN", "hu_HU", "cs_CZ", "af_ZA", "bg_BG", "lt_LT", "tr_TR", "he_IL"}) {
       QTest::newRow(name) << QString(name);
     }
   }
@@ -84,15 +84,33 @@ class StartupTest : public QObject {
     QTest::addColumn<QString>("qt");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("separator");
-    QTest::newRow("US") << "M/d/yy" << "m/d/yy" << "/";
-    QTest::newRow("dots") << "dd.MM.yyyy" << "dd.mm.yyyy" << ".";
-    QTest::newRow("ISO") << "yyyy-MM-dd" << "yyyy-mm-dd" << "-";
-    QTest::newRow("names and quoted words") << "d 'de' MMMM 'de' yyyy" << "d \"de\" mmmm \"de\" yyyy" << "";
-    QTest::newRow("day names") << "dddd, d MMM yy" << "dddd, d mmm yy" << ",";
-    QTest::newRow("apostrophe") << "d MMM ''yy" << "d mmm \"'\"yy" << "";
-    QTest::newRow("quoted slash") << "dd'/'MM'/'yy" << "dd\"/\"mm\"/\"yy" << "";
-    QTest::newRow("letters that would be fields") << "yyyy'年'M'月'd'日 (Day)'" << "yyyy年m月d\"日 (Day)\"" << "";
-    QTest::newRow("unquoted letters") << "dd.MM.yyyy 'г.'" << "dd.mm.yyyy г." << ".";
+    QTest::newRow("US") << "M/d/yy"
+                        << "m/d/yy"
+                        << "/";
+    QTest::newRow("dots") << "dd.MM.yyyy"
+                          << "dd.mm.yyyy"
+                          << ".";
+    QTest::newRow("ISO") << "yyyy-MM-dd"
+                         << "yyyy-mm-dd"
+                         << "-";
+    QTest::newRow("names and quoted words") << "d 'de' MMMM 'de' yyyy"
+                                            << "d \"de\" mmmm \"de\" yyyy"
+                                            << "";
+    QTest::newRow("day names") << "dddd, d MMM yy"
+                               << "dddd, d mmm yy"
+                               << ",";
+    QTest::newRow("apostrophe") << "d MMM ''yy"
+                                << "d mmm \"'\"yy"
+                                << "";
+    QTest::newRow("quoted slash") << "dd'/'MM'/'yy"
+                                  << "dd\"/\"mm\"/\"yy"
+                                  << "";
+    QTest::newRow("letters that would be fields") << "yyyy'年'M'月'd'日 (Day)'"
+                                                  << "yyyy年m月d\"日 (Day)\""
+                                                  << "";
+    QTest::newRow("unquoted letters") << "dd.MM.yyyy 'г.'"
+                                      << "dd.mm.yyyy г."
+                                      << ".";
   }
   void qt_formats_to_patterns() {
     QFETCH(QString, qt);
@@ -119,7 +137,8 @@ class StartupTest : public QObject {
     QCOMPARE(german.date.long_month_names[2], std::string("März"));
     QCOMPARE(german.date.long_day_names[0], std::string("Sonntag"));
     QCOMPARE(german.date.long_day_names[1], std::string("Montag"));
-    const engine::RegionalSettings english = ui::regional_settings_from(QLocale(QLocale::English, QLocale::UnitedStates));
+    const engine::RegionalSettings english =
+        ui::regional_settings_from(QLocale(QLocale::English, QLocale::UnitedStates));
     QCOMPARE(english.decimal_separator, std::string("."));
     QCOMPARE(english.date.short_day_names[6], std::string("Sat"));
   }
@@ -178,13 +197,20 @@ class StartupTest : public QObject {
   void application_title_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("plain") << "/usr/bin/brackwood" << "brackwood";
-    QTest::newRow("upper case") << "/opt/BRACKWOOD.EXE" << "Brackwood";
-    QTest::newRow("first letter kept") << "bRACKWOOD" << "brackwood";
-    QTest::newRow("first letter kept upper") << "/x/CALC" << "Calc";
-    QTest::newRow("first full stop") << "/home/u/Real.Estate.bin" << "Real";
-    QTest::newRow("dotted folder") << "/home/u.v/calc" << "calc";
-    QTest::newRow("starts with a dot") << "/tmp/.hidden" << "";
+    QTest::newRow("plain") << "/usr/bin/brackwood"
+                           << "brackwood";
+    QTest::newRow("upper case") << "/opt/BRACKWOOD.EXE"
+                                << "Brackwood";
+    QTest::newRow("first letter kept") << "bRACKWOOD"
+                                       << "brackwood";
+    QTest::newRow("first letter kept upper") << "/x/CALC"
+                                             << "Calc";
+    QTest::newRow("first full stop") << "/home/u/Real.Estate.bin"
+                                     << "Real";
+    QTest::newRow("dotted folder") << "/home/u.v/calc"
+                                   << "calc";
+    QTest::newRow("starts with a dot") << "/tmp/.hidden"
+                                       << "";
   }
   void application_title() {
     QFETCH(QString, path);

@@ -51,8 +51,8 @@ std::string shown(const std::vector<Deal>& deals) {
 }
 
 const std::vector<Deal> kDeals = {
-    deal("12 High St, flat 2", {{3, "50"}, {5, "1000"}, {2, "5"}, {64, "50000"}, {63, "250000"},
-                                {65, "4.5"}, {66, "300"}},
+    deal("12 High St, flat 2",
+         {{3, "50"}, {5, "1000"}, {2, "5"}, {64, "50000"}, {63, "250000"}, {65, "4.5"}, {66, "300"}},
          {"240000", "2", "2.5", "3", "10", "6", "4000", "100"}, "first viewing \"good\"\nroof; needs work", ".",
          "0b6a3c1e-2f4d-4e8a-9c7b-5d1e2f3a4b5c", "2026-12-24T09:30:00.000Z"),
     deal("=HYPERLINK(\"http://x\")", {{3, "-1E3"}, {5, "+5"}}, {}, "@SUM(A1)\r\n+1"),
@@ -117,7 +117,7 @@ TEST(DealCsv, FormulaLikeNamesAndMemosAreWrittenSoThatSpreadsheetsShowThemAsText
   EXPECT_NE(file.find("\"'@SUM(A1)\r\n+1\""), std::string::npos) << file;
   EXPECT_NE(file.find("\n''=already quoted,"), std::string::npos) << file;
   EXPECT_NE(file.find(",'''-x,,\n"), std::string::npos) << file;
-  EXPECT_NE(file.find("\n-5,"), std::string::npos) << file;  // a number is not a formula
+  EXPECT_NE(file.find("\n-5,"), std::string::npos) << file;      // a number is not a formula
   EXPECT_NE(file.find(",-1E3,+5,"), std::string::npos) << file;  // a cell's number stays as typed
   // A cell's text that no number reads cannot run either; it stays unreadable.
   const std::string odd = deal_csv::write({deal("x", {{3, "=1+1"}}, {}, "")}, ".");
@@ -134,16 +134,17 @@ TEST(DealCsv, NumbersTypedWithTheOtherSeparatorAreWrittenWithTheFiles) {
   EXPECT_TRUE(back.rejected.empty());
   ASSERT_EQ(back.deals.size(), 1u);
   EXPECT_EQ(shown(back.deals), "[de|a,b|||Edit3=1.5E3;Edit5=x,y;Edit65=4.5;;2.5;;;;;;;;;;;]\n");
-  EXPECT_EQ(back.deals[0].notes,
-            std::vector<std::string>{"column 3, Edit5 (rent/unit/month, row 1): 'x,y' is not a valid floating point value."});
+  EXPECT_EQ(
+      back.deals[0].notes,
+      std::vector<std::string>{"column 3, Edit5 (rent/unit/month, row 1): 'x,y' is not a valid floating point value."});
 }
 
 // A deal's targets are columns of the file as worksheet-batch takes them:
 // they come back as typed, and batch finds the offer from them.
 TEST(DealCsv, TargetsAreColumnsThatWorksheetBatchTakes) {
   std::array<std::string, 12> hold{};
-  hold[8] = "0";    // target_cash_flow
-  hold[11] = "9";   // target_cap_rate
+  hold[8] = "0";   // target_cash_flow
+  hold[11] = "9";  // target_cap_rate
   const std::string file = deal_csv::write({deal("t", {{57, "48000"}, {64, "100000"}}, hold, "")}, ".");
   EXPECT_NE(file.find(",target_cash_flow,target_cash_on_cash,target_debt_cover,target_cap_rate,"), std::string::npos);
   const deal_csv::Import back = deal_csv::read(file);
@@ -242,12 +243,12 @@ TEST(DealCsv, FilesFromSpreadsheetsAndWorksheetBatchUsersRead) {
 
 TEST(DealCsv, HeadersThatWorksheetBatchRejectsGiveItsMessage) {
   const std::string headers[] = {
-      "name,Loan Amout\nx,1\n",          // near a screen-reader name
-      "name,Edit 3\nx,1\n",              // EditN spelt another way
-      "Edit3,price_payd\n1,2\n",         // near an analysis input
+      "name,Loan Amout\nx,1\n",              // near a screen-reader name
+      "name,Edit 3\nx,1\n",                  // EditN spelt another way
+      "Edit3,price_payd\n1,2\n",             // near an analysis input
       "Edit3,\"sq m./unit, row 1\"\n1,2\n",  // a cell named twice
-      "Edit4\n1\n",                      // a computed cell
-      "address;x\n1;2\n",                // no cell named: the delimiter is ','
+      "Edit4\n1\n",                          // a computed cell
+      "address;x\n1;2\n",                    // no cell named: the delimiter is ','
       "name,memo,payment,Edit3\nx,y,1,2\n",  // the analysis' own output column
   };
   for (const std::string& file : headers) {
@@ -280,40 +281,49 @@ TEST(DealCsv, HeadersThatWorksheetBatchRejectsGiveItsMessage) {
 TEST(DealCsv, HostileFilesGiveAMessageAndNeverADeal) {
   struct Case {
     std::string file;
-    std::string error;         // of the file
-    std::string rejected;      // the first rejected row's line and why
+    std::string error;     // of the file
+    std::string rejected;  // the first rejected row's line and why
   };
   const std::string big(deal_csv::kMaxField + 1, 'a');
   std::string rows = "name,Edit3\n";
   for (int i = 0; i < 100000; ++i) rows += "n,1\n";
   const Case cases[] = {
       {"name,Edit3\n" + big + ",1\n", "", "2: column 1: a field longer than 1048576 bytes"},
-      {"name,Edit3\n\"" + big, "", "2: column 1: a quoted field longer than 1048576 bytes: is its quote, opened on "
-                                   "line 2, left open?"},
+      {"name,Edit3\n\"" + big, "",
+       "2: column 1: a quoted field longer than 1048576 bytes: is its quote, opened on "
+       "line 2, left open?"},
       {"name,Edit3\nx,\"1\"2\n", "", "2: column 2: a closing quote must be followed by the delimiter or the line end"},
       {"name,Edit3\nx\n", "", "2: 1 field, but the header has 2"},
       {"name,Edit3\nab\xFF\xFE,1\n", "",
        "2: column 1: bytes that are not UTF-8 (\\xFF\\xFE); save the file as UTF-8 (in a spreadsheet: CSV UTF-8) "
        "and import it again"},
-      {"na\xC3me,Edit3\n", "line 1, column 1: the header holds bytes that are not UTF-8 (\\xC3me); is the file a CSV "
-                           "table; save the file as UTF-8 (in a spreadsheet: CSV UTF-8) and import it again", ""},
-      {std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), "line 1, column 1: the header holds bytes that are not "
+      {"na\xC3me,Edit3\n",
+       "line 1, column 1: the header holds bytes that are not UTF-8 (\\xC3me); is the file a CSV "
+       "table; save the file as UTF-8 (in a spreadsheet: CSV UTF-8) and import it again",
+       ""},
+      {std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
+       "line 1, column 1: the header holds bytes that are not "
        "UTF-8 (\\x89PNG); is the file a CSV table; save the file as UTF-8 (in a spreadsheet: CSV UTF-8) and import "
-       "it again", ""},
-      {std::string("PK\x03\x04\0\0", 6), "line 1, column 1: the header holds NUL bytes; is the file a CSV table, "
-       "saved as UTF-8?", ""},
+       "it again",
+       ""},
+      {std::string("PK\x03\x04\0\0", 6),
+       "line 1, column 1: the header holds NUL bytes; is the file a CSV table, "
+       "saved as UTF-8?",
+       ""},
       {rows, "the file has more than 1000 rows; import at most that many deals at a time", ""},
-      {std::string(deal_csv::kMaxBytes + 1, '\n'), "the file is larger than 16 MiB, the most that is read as a table "
-       "of deals", ""},
+      {std::string(deal_csv::kMaxBytes + 1, '\n'),
+       "the file is larger than 16 MiB, the most that is read as a table "
+       "of deals",
+       ""},
       {"", "line 1: no header: the input holds no row", ""},
   };
   for (const Case& c : cases) {
     const deal_csv::Import read = deal_csv::read(c.file);
     EXPECT_EQ(read.error, c.error) << c.file.substr(0, 60);
     EXPECT_TRUE(read.deals.empty()) << c.file.substr(0, 60);
-    EXPECT_EQ(read.rejected.empty() ? std::string()
-                                    : std::to_string(read.rejected[0].line) + ": " + read.rejected[0].why,
-              c.rejected)
+    EXPECT_EQ(
+        read.rejected.empty() ? std::string() : std::to_string(read.rejected[0].line) + ": " + read.rejected[0].why,
+        c.rejected)
         << c.file.substr(0, 60);
     // The JSON for the page is whole and UTF-8 whatever the file held.
     EXPECT_TRUE(json::is_utf8(deal_csv::json(read)));
