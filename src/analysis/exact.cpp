@@ -124,7 +124,7 @@ std::optional<Scaled> read_scaled(std::string_view text, std::string_view separa
   const i128 huge = pow10(36);
   Scaled out;
   if (count == 0) return out;
-  const long kept = q >= 0 ? count + q : count + q;  // digits of the integer part
+  const long kept = count + q;  // digits of the integer part
   if (kept > 36) {
     out.v = negative ? -huge : huge;
     out.huge = true;

@@ -457,8 +457,8 @@ class Formulas {
       default:
         break;
     }
-    const Expression a = of(s.a);
-    const Expression b = of(s.b);
+    Expression a = of(s.a);
+    Expression b = of(s.b);
     // In words a running sum's start leaves out its "+ 0".
     if (!sheet_ && s.op == Op::Add && s.b.step == 0 && s.b.value.is_zero()) return a;
     if (!sheet_ && s.op == Op::Add && s.a.step == 0 && s.a.value.is_zero()) return b;
