@@ -8,7 +8,7 @@
 #include "analysis/exact.h"
 #include "analysis/loan.h"
 #include "analysis/money.h"
-#include "engine/failure.h"
+#include "analysis/read.h"
 #include "engine/number_text.h"
 
 namespace analysis {
@@ -38,15 +38,6 @@ constexpr const char* kInvestedNote =
 bool at_least(i128 lhs, i128 a, i128 b) {
   if (const auto p = exact::mul(a, b)) return lhs >= *p;
   return (a < 0) != (b < 0);
-}
-
-std::string failure_of(std::string_view text, std::string_view separator) {
-  try {
-    engine::read_number(text, separator);
-  } catch (const engine::Failure& failure) {
-    return engine::report_text(failure.message());
-  }
-  return {};
 }
 
 // A cell's money (an empty cell is 0), or nothing where it doesn't read.
@@ -207,7 +198,7 @@ Deal read(const CellTexts& cells, const Inputs& inputs, const Targets& targets, 
     std::string& message = out.target_messages[k];
     const auto v = exact::read_scaled(text, separator, k == kCashFlow ? 2 : 6);
     if (!v) {
-      message = failure_of(text, separator);
+      message = number_failure(text, separator);
     } else if (k == kCashFlow) {
       if (v->huge || v->v > exact::kMoneyBound || v->v < -exact::kMoneyBound) {
         message = "The cash-flow target lies beyond 10^15.";

@@ -10,9 +10,6 @@
 
 namespace analysis {
 
-namespace {
-
-// The failure message of the worksheet's reading of `text`.
 std::string number_failure(std::string_view text, std::string_view separator) {
   try {
     engine::read_number(text, separator);
@@ -21,6 +18,8 @@ std::string number_failure(std::string_view text, std::string_view separator) {
   }
   return {};
 }
+
+namespace {
 
 std::string integer_failure(std::string_view text) {
   try {

@@ -13,6 +13,10 @@
 
 namespace analysis {
 
+// The worksheet's own failure message for reading `text` as a number
+// ("'x' is not a valid floating point value."); empty where it reads.
+std::string number_failure(std::string_view text, std::string_view separator);
+
 // Reads the cells the analysis takes, with a note for each that is missing
 // or does not read; each named by its caption and number ("Purchase Price
 // (Edit62)").

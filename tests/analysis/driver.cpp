@@ -5,7 +5,11 @@
 // (the other cells empty) and writes each one's analysis as a JSON line.
 // With --schedule the line is the schedule instead:
 //   [[month, payment, interest, principal, balance], ...].
-// The oracle's comparison (compare.py) and the WebAssembly check run it.
+// With --offer each line has the four targets' texts after the inputs
+//   ... target_cash_flow target_cash_on_cash target_debt_cover target_cap_rate
+// and the analysis written holds its offer (analysis/offer.h).
+// The oracle's comparisons (compare.py, offer_compare.py) and the
+// WebAssembly check run it.
 #include <array>
 #include <cstring>
 #include <iostream>
@@ -14,6 +18,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/json.h"
+#include "analysis/offer.h"
 
 namespace {
 
@@ -35,13 +40,15 @@ std::vector<std::string> split(const std::string& line) {
 
 int main(int argc, char** argv) {
   const bool schedule = argc > 1 && std::strcmp(argv[1], "--schedule") == 0;
+  const bool offer = argc > 1 && std::strcmp(argv[1], "--offer") == 0;
+  const std::size_t width = 1 + kCells.size() + analysis::kInputNames.size() + (offer ? analysis::kTargets.size() : 0);
   std::ios::sync_with_stdio(false);
   std::string line, out;
   long number = 0;
   while (std::getline(std::cin, line)) {
     ++number;
     const auto fields = split(line);
-    if (fields.size() != 1 + kCells.size() + analysis::kInputNames.size()) {
+    if (fields.size() != width) {
       std::cerr << "analysis_driver: line " << number << ": " << fields.size() << " fields\n";
       return 2;
     }
@@ -53,8 +60,15 @@ int main(int argc, char** argv) {
     }
     analysis::Options options;
     options.schedule = schedule;
-    const analysis::Result result =
-        analysis::analyse([&](int cell) { return texts[static_cast<std::size_t>(cell)]; }, inputs, fields[0], options);
+    const analysis::CellTexts cells = [&](int cell) { return texts[static_cast<std::size_t>(cell)]; };
+    analysis::Result result = analysis::analyse(cells, inputs, fields[0], options);
+    if (offer) {
+      analysis::Targets targets;
+      for (std::size_t k = 0; k < targets.texts.size(); ++k) {
+        targets.texts[k] = fields[1 + kCells.size() + analysis::kInputNames.size() + k];
+      }
+      result.offer = analysis::offer(cells, inputs, targets, fields[0], result);
+    }
     out.clear();
     if (schedule) {
       out.push_back('[');

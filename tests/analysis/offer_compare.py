@@ -4,8 +4,9 @@ deals with targets, and checks the search's claim.
 
   offer_compare.py [--deals N] [--seed S] [--jobs J] [--claims] -- PROGRAM [ARG...]
 
-PROGRAM reads the deals as offer_driver.cpp does and writes one analysis
-JSON object a line, with its "offer". With --batch, PROGRAM is
+PROGRAM reads the deals as driver.cpp --offer does (the analysis driver's
+deals with the four targets after them) and writes one analysis JSON
+object a line, with its "offer". With --batch, PROGRAM is
 worksheet-batch, given a CSV table of the worksheet's inputs, the analysis
 inputs and the four targets, and --analysis --format jsonl; the oracle then
 takes the texts the worksheet left in the cells it reads. With --claims
