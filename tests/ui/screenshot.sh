@@ -45,6 +45,9 @@ export DISPLAY=":$(head -n1 "$runtime/display")"
 openbox --sm-disable >"$runtime/openbox.log" 2>&1 &
 started+=($!)
 wait_for xprop -root _NET_SUPPORTING_WM_CHECK || skip "openbox did not start: $(tail -n1 "$runtime/openbox.log")"
+# A window mapped while openbox still starts can be missed, and then stays
+# unmapped: openbox has set up the screen once it gives the work area.
+wait_for sh -c 'xprop -root _NET_WORKAREA | grep -q =' || skip "openbox gave no work area"
 
 # The stand-in for imagemagick's import writes its arguments.
 mkdir "$runtime/bin"
