@@ -107,10 +107,10 @@ std::optional<i128> first_year(const Loan& loan) {
 //   the loan and its interest (at least L (1 + 12 i) - 6 at a negative
 //   rate, each month's interest being no less than L i - 0.5); nothing
 //   where that floor lies beyond the bound, where the trial fails;
-// - a ceiling, twelve payments of at most A_hi + X (a payoff pays less),
-//   where the trial is sure not to fail: the loan shrinks from month 1
-//   (A_lo + X above L i + 0.5, or a rate of 0 or less) and no figure can
-//   pass the bound.
+// - a ceiling, twelve payments of at most A_hi + X (a payoff before the
+//   last month pays less), where the trial is sure not to fail: a loan of
+//   more than 12 months that shrinks from month 1 (A_lo + X above
+//   L i + 0.5, or a rate of 0 or less), and no figure can pass the bound.
 // A trial whose target fails at the floor fails; one whose target holds at
 // the ceiling holds; the rest are left to the schedule (nothing). The
 // ceiling is found only where the floor leaves the trial open.
@@ -129,7 +129,10 @@ std::optional<bool> decided_by_bounds(const Loan& loan, i128 noi, Fails fails) {
   const auto ds_floor = static_cast<i128>(static_cast<std::int64_t>(floor));
   if (fails(ds_floor)) return false;
   const bool shrinks = loan.j6 <= 0 || low + extra > amount * i * (1 + 1e-12) + 1;
-  if (!shrinks) return std::nullopt;
+  // Within months 1 to 12 of a longer loan a payoff pays no more than
+  // A + X; a loan of 12 months or fewer ends with whatever is left, which
+  // its last payment's rounding can leave above A.
+  if (!shrinks || loan.months <= 12) return std::nullopt;
   const double high = loan.payment.above(Cents{loan.amount});
   const double ceiling = std::ceil(12 * (high + extra) * (1 + 1e-12)) + 1;
   const double noi_double = static_cast<double>(static_cast<std::int64_t>(noi));

@@ -72,6 +72,24 @@ TEST(Offer, HighestPricesWorkedByHand) {
   }
 }
 
+// A loan of 12 months at 426.33 %: its last payment takes what is left,
+// which the months' rounding leaves above the payment, so twelve payments
+// are no ceiling of the year's debt service. The price the tests' oracle
+// finds in its fractions (offer_oracle.py), where a ceiling of twelve
+// payments had put the search 11 cents higher.
+TEST(Offer, ShortLoanEndsWithWhatIsLeft) {
+  Deal d;
+  d.separator = ",";
+  d.cells = {{39, "174436"},      {56, "151656"},    {58, "44333,249"}, {62, "2252974,136"},
+             {63, "2252974,136"}, {64, "91609,741"}, {65, "426,33"},    {66, "12"}};
+  d.inputs.expense_growth = "6,4820945";
+  d.inputs.value_growth = "-0,00";
+  d.inputs.hold_years = "14";
+  d.inputs.selling_costs = "0,8618904";
+  const analysis::Offer o = offer_of(d, {{"-12717", "", "0,0000001", ""}});
+  EXPECT_EQ(o.max_price[0], text("119032.98"));
+}
+
 TEST(Offer, LowestPriceMeetsEveryTarget) {
   const analysis::Offer o = offer_of(zero_rate_deal("100000"), {{"4000", "", "1.25", "8"}});
   EXPECT_EQ(analysis::lowest_price(o), text("80000.00"));
