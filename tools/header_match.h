@@ -90,9 +90,15 @@ struct Columns {
 inline constexpr std::string_view kAnalysisNotesColumn = "analysis_notes";
 inline constexpr std::size_t kAnalysisFigureColumns = analysis::field_count(analysis::Level::summary, analysis::kInCsv);
 // Whether the input of kInputNames' index `input` is written as a field.
+// (Compared key by key: under the sanitizers a table entry's address is
+// no constant to compare with nullptr.)
 constexpr bool input_is_field(std::size_t input) {
-  const analysis::Field* field = analysis::find_field(analysis::Level::summary, analysis::kInputNames[input]);
-  return field != nullptr && (field->outputs & analysis::kInCsv) != 0;
+  for (const analysis::Field& field : analysis::kFields) {
+    if (field.level == analysis::Level::summary && field.key == analysis::kInputNames[input]) {
+      return (field.outputs & analysis::kInCsv) != 0;
+    }
+  }
+  return false;
 }
 inline constexpr std::size_t kEchoedInputs = [] {
   std::size_t n = 0;
