@@ -1,12 +1,15 @@
 // worksheet-batch: reads a CSV table of properties and writes every figure
 // of each, as the window shows it after the user typed that row's values.
 // See batch.h.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -150,6 +153,13 @@ extern "C" void remove_temporary(int signal) {
 
 }  // namespace
 
+namespace {
+// The largest --max-field and --max-row: 1 TiB, or what a size holds where
+// it is 32 bits (WebAssembly).
+constexpr std::size_t kMostBytes =
+    static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t{1} << 40, std::numeric_limits<std::size_t>::max()));
+}  // namespace
+
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   // A reader that has gone away shows as EPIPE on the write, which ends
@@ -237,12 +247,12 @@ int main(int argc, char** argv) {
                  "the most bytes a field may hold (default 1048576, 1 MiB); a longer field is a bad row, so that "
                  "memory stays bounded")
       ->type_name("BYTES")
-      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 40));
+      ->check(CLI::Range(std::size_t{1}, kMostBytes));
   app.add_option("--max-row", options.max_row,
                  "the most bytes the fields of a row may hold together (default 16777216, 16 MiB); a longer row "
                  "is a bad row, a longer header an error")
       ->type_name("BYTES")
-      ->check(CLI::Range(std::size_t{1}, std::size_t{1} << 40));
+      ->check(CLI::Range(std::size_t{1}, kMostBytes));
   app.add_option("--max-fields", options.max_fields,
                  "the most fields a row may have (default 16384); a row with more is a bad row, a header with "
                  "more an error")

@@ -93,7 +93,7 @@ TEST(AsDouble, NearestTiesToEven) {
   EXPECT_EQ(engine::as_double(1 + 0x1p-53L), 1.0);                     // tie, to even
   EXPECT_EQ(engine::as_double(1 + 0x1.8p-52L), 1 + 0x1p-51);           // tie, to even (up)
   EXPECT_EQ(engine::as_double(1 + 0x1p-53L + 0x1p-63L), 1 + 0x1p-52);  // above the tie
-  EXPECT_TRUE(std::signbit(engine::as_double(-0.0L)));
+  EXPECT_TRUE(std::signbit(static_cast<double>(engine::as_double(-0.0L))));
   // Too small: a denormal double or zero, without failure.
   EXPECT_EQ(engine::as_double(0x1p-1074L), 0x1p-1074);
   EXPECT_EQ(engine::as_double(0x1p-1075L), 0.0);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -100,6 +103,9 @@ TEST(ReplayScript, MalformedLinesStopTheScriptWithStatusTwo) {
     const char* script;
     const char* error;
   };
+  // The count is a long: 64 bits here, 32 in WebAssembly.
+  const std::string too_large =
+      "line 1: 'back' has a count too large: at most " + std::to_string(std::numeric_limits<long>::max()) + "\n";
   const Case cases[] = {
       {"dump\nfrobnicate Edit1 4\ndump\n", "line 2: unknown command 'frobnicate'\n"},
       {"set Edit72 4\n", "line 1: unknown cell 'Edit72'\n"},
@@ -108,7 +114,7 @@ TEST(ReplayScript, MalformedLinesStopTheScriptWithStatusTwo) {
       {"back Edit1\n", "line 1: 'back' needs a count of zero or more\n"},
       {"back Edit1 x\n", "line 1: 'back' needs a count of zero or more\n"},
       {"back Edit1 -1\n", "line 1: 'back' needs a count of zero or more\n"},
-      {"back Edit1 99999999999999999999\n", "line 1: 'back' has a count too large: at most 9223372036854775807\n"},
+      {"back Edit1 99999999999999999999\n", too_large.c_str()},
       {"set\tEdit72\t4\n", "line 1: unknown cell 'Edit72'\n"},
       {"decimal ab\n", "line 1: 'decimal' needs exactly one character\n"},
       {"decimal\n", "line 1: 'decimal' needs exactly one character\n"},

@@ -4,10 +4,14 @@
 
 // A new deal's id: a random UUID (version 4). Where crypto.randomUUID is
 // missing (a page served over plain http, older browsers) it is made from
-// crypto.getRandomValues, which every browser has.
+// crypto.getRandomValues, which every browser has; where there is no
+// crypto at all (node 18, which runs the page's modules in tests), from
+// Math.random: an id needs to be unique, not secret.
 export function newId() {
-  if (typeof crypto.randomUUID === 'function') return crypto.randomUUID();
-  const bytes = crypto.getRandomValues(new Uint8Array(16));
+  const source = globalThis.crypto;
+  if (typeof source?.randomUUID === 'function') return source.randomUUID();
+  const bytes = source?.getRandomValues ? source.getRandomValues(new Uint8Array(16))
+    : Uint8Array.from({ length: 16 }, () => Math.floor(Math.random() * 256));
   bytes[6] = (bytes[6] & 0x0f) | 0x40;
   bytes[8] = (bytes[8] & 0x3f) | 0x80;
   const hex = [...bytes].map((byte) => byte.toString(16).padStart(2, '0')).join('');
