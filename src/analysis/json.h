@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "analysis/analysis.h"
+#include "engine/json_text.h"
 
 namespace analysis {
 
@@ -22,9 +23,7 @@ void append_json(std::string& out, const Result& result);
 // object append_json writes under "offer".
 void append_offer_json(std::string& out, const Result& result);
 
-// `text` as a JSON string, quoted, with '"', '\\' and the control
-// characters escaped (a line feed, CR and tab as \n, \r and \t, the others
-// as \u00XX); other bytes as they are (the caller's UTF-8).
-void append_json_string(std::string& out, std::string_view text);
+// `text` as a JSON string (engine/json_text.h).
+using engine::append_json_string;
 
 }  // namespace analysis

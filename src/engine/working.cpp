@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/failure.h"
+#include "engine/json_text.h"
 #include "engine/number_text.h"
 #include "engine/xfloat_parts.h"
 
@@ -352,36 +353,7 @@ std::string hex(std::uint64_t v, int digits) {
   return out;
 }
 
-void json_string(std::string& out, std::string_view s) {
-  out.push_back('"');
-  for (const char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += "\\u00";
-          out += hex(static_cast<unsigned char>(c), 2);
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  out.push_back('"');
-}
+void json_string(std::string& out, std::string_view s) { append_json_string(out, s); }
 
 std::string bits(ext v) {
   return hex((v.negative() ? 0x8000u : 0u) | v.biased_exponent(), 4) + ":" + hex(v.significand(), 16);
